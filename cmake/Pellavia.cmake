@@ -1,0 +1,36 @@
+# Shared target settings: strict warnings for our own code only.
+set(PELLAVIA_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
+
+function(pellavia_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_definitions(${target} PRIVATE PELLAVIA_SOURCE_CONTENT_DIR="${PELLAVIA_CONTENT_DIR}")
+endfunction()
+
+# pellavia_library(NAME SOURCES ... DEPS ...): a static library of one module.
+function(pellavia_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  pellavia_defaults(${name})
+endfunction()
+
+# Libraries whose components register themselves from static initialisers must be linked whole,
+# or the linker drops the registrations nobody references by name.
+function(pellavia_link_whole target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${lib} -Wl,--no-whole-archive)
+  endforeach()
+endfunction()
+
+# pellavia_test(NAME SOURCES ... LIBS ... WHOLE ...): one GoogleTest executable registered with CTest.
+function(pellavia_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  pellavia_link_whole(${name} ${ARG_WHOLE})
+  pellavia_defaults(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PELLAVIA_CONTENT_DIR=${PELLAVIA_CONTENT_DIR};${ARG_ENV}")
+endfunction()

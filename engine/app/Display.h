@@ -1,0 +1,15 @@
+#pragma once
+// The screen the game draws on: a window, or an off-screen surface of a fixed size when headless.
+struct SDL_Window;
+
+namespace engine::app {
+
+struct Display {
+  bool headless = true;
+  int width = 1280, height = 720;  // pixels
+  SDL_Window* window = nullptr;    // null when headless
+};
+
+Display& CurrentDisplay();
+
+}  // namespace engine::app

@@ -1,0 +1,115 @@
+#include "engine/app/InputScript.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace engine::app {
+namespace {
+using json = nlohmann::json;
+
+Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
+  auto fail = [&](const std::string& why) { return Status::Error(where + ": " + why); };
+  if (!j.is_object()) return fail("expected a JSON object");
+  if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
+    return fail("\"frame\" must be a whole number from 1");
+  e.frame = j["frame"].get<long long>();
+  int kinds = j.contains("pointer") + j.contains("action") + j.contains("button");
+  if (kinds != 1) return fail("give exactly one of \"pointer\", \"action\" or \"button\"");
+  auto allowOnly = [&](std::initializer_list<const char*> keys) -> Status {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+        return fail("unknown field \"" + it.key() + "\"");
+    return Status::Ok();
+  };
+  if (j.contains("pointer")) {
+    if (Status s = allowOnly({"frame", "pointer", "x", "y", "space"}); !s) return s;
+    std::string p = j["pointer"].is_string() ? j["pointer"].get<std::string>() : "";
+    if (p == "down") e.kind = ScriptEvent::Kind::PointerDown;
+    else if (p == "move") e.kind = ScriptEvent::Kind::PointerMove;
+    else if (p == "up") e.kind = ScriptEvent::Kind::PointerUp;
+    else return fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
+    if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
+      return fail("a pointer event needs numbers \"x\" and \"y\"");
+    e.x = j["x"].get<float>();
+    e.y = j["y"].get<float>();
+    std::string space = j.contains("space") && j["space"].is_string() ? j["space"].get<std::string>() : "";
+    if (j.contains("space") && space != "world" && space != "screen")
+      return fail("\"space\" must be \"world\" or \"screen\"");
+    e.world = space == "world";
+  } else if (j.contains("action")) {
+    if (Status s = allowOnly({"frame", "action", "state"}); !s) return s;
+    if (!j["action"].is_string()) return fail("\"action\" must be an action name");
+    e.name = j["action"].get<std::string>();
+    std::string state = j.contains("state") && j["state"].is_string() ? j["state"].get<std::string>() : "";
+    if (state == "press") e.kind = ScriptEvent::Kind::ActionPress;
+    else if (state == "release") e.kind = ScriptEvent::Kind::ActionRelease;
+    else return fail("\"state\" must be \"press\" or \"release\"");
+  } else {
+    if (Status s = allowOnly({"frame", "button"}); !s) return s;
+    if (!j["button"].is_string() || j["button"].get<std::string>().empty()) return fail("\"button\" must be an object path");
+    e.kind = ScriptEvent::Kind::Button;
+    e.name = j["button"].get<std::string>();
+  }
+  return Status::Ok();
+}
+}  // namespace
+
+Result<InputScript> InputScript::Load(const std::string& path) {
+  auto text = files::ReadFile(path);
+  if (!text) return text.status();
+  return Parse(text.value(), path);
+}
+
+Result<InputScript> InputScript::Parse(const std::string& text, const std::string& fileName) {
+  InputScript script;
+  script.file_ = fileName;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::string where = fileName + ":" + std::to_string(number);
+    json j;
+    try {
+      j = json::parse(line);
+    } catch (const json::parse_error&) {
+      return Status::Error(where + ": not valid JSON");
+    }
+    ScriptEvent e;
+    e.line = number;
+    if (Status s = ParseLine(j, e, where); !s) return s;
+    script.events_.push_back(std::move(e));
+  }
+  std::stable_sort(script.events_.begin(), script.events_.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return script;
+}
+
+void InputScript::Apply(long long frame, Input& input) const {
+  auto first = std::lower_bound(events_.begin(), events_.end(), frame,
+                                [](const ScriptEvent& e, long long f) { return e.frame < f; });
+  for (auto it = first; it != events_.end() && it->frame == frame; ++it) {
+    const ScriptEvent& e = *it;
+    Vector2 p{e.x, e.y};
+    if (e.world && input.worldToScreen) p = input.worldToScreen(p);
+    switch (e.kind) {
+      case ScriptEvent::Kind::PointerDown: input.PointerDown(p); break;
+      case ScriptEvent::Kind::PointerMove: input.PointerMove(p); break;
+      case ScriptEvent::Kind::PointerUp: input.PointerUp(p); break;
+      case ScriptEvent::Kind::ActionPress: input.PressAction(e.name); break;
+      case ScriptEvent::Kind::ActionRelease: input.ReleaseAction(e.name); break;
+      case ScriptEvent::Kind::Button: {
+        Status s = pressButton ? pressButton(e.name) : Status::Error("no interface to press buttons on");
+        if (!s) log::Warning(file_ + ":" + std::to_string(e.line) + ": button \"" + e.name + "\": " + s.message());
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace engine::app

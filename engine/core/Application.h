@@ -1,0 +1,31 @@
+#pragma once
+// Application services for game code: links, quitting, the platform name, the version, the frame
+// rate target and the screen's sleep.
+#include <string>
+
+#include "engine/core/Result.h"
+
+namespace engine {
+
+class Application {
+ public:
+  // Opens a link with the desktop's opener (setting "opener", default xdg-open), passing the address
+  // as one argument and never through a shell. Only "scheme:..." addresses without control
+  // characters are accepted, so an address can never be read as an option.
+  static Status OpenURL(const std::string& url);
+  static void Quit();
+  // Setting "platform", "android" by default.
+  static std::string platform();
+  static std::string version();
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);  // 0 or less: no limit beyond vsync
+  static bool screenNeverSleeps();
+  static void SetScreenNeverSleeps(bool never);
+  static int qualityLevel();
+  static void SetQualityLevel(int level);
+};
+
+// Checks an address for OpenURL; exposed for tests.
+bool IsSafeUrl(const std::string& url);
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/core/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine::files {
+namespace fs = std::filesystem;
+
+namespace {
+std::string& ContentDirStorage() {
+  static std::string dir;
+  return dir;
+}
+std::string ErrnoText() { return std::strerror(errno); }
+}  // namespace
+
+void SetContentDir(std::string dir) { ContentDirStorage() = std::move(dir); }
+
+const std::string& ContentDir() {
+  std::string& dir = ContentDirStorage();
+  if (dir.empty()) {
+    const char* env = std::getenv("PELLAVIA_CONTENT_DIR");
+#ifdef PELLAVIA_SOURCE_CONTENT_DIR
+    dir = env && *env ? env : PELLAVIA_SOURCE_CONTENT_DIR;
+#else
+    dir = env && *env ? env : "content";
+#endif
+  }
+  return dir;
+}
+
+Result<std::string> ContentPath(std::string_view relative) {
+  fs::path p(relative);
+  if (relative.empty() || p.is_absolute()) return Status::Error("content path \"" + std::string(relative) + "\" must be relative");
+  for (const auto& part : p)
+    if (part == "..") return Status::Error("content path \"" + std::string(relative) + "\" leaves the content folder");
+  return ContentDir() + "/" + std::string(relative);
+}
+
+std::string DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/pellavia";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/pellavia";
+}
+
+Status EnsureDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return Status::Error("cannot create folder " + dir + ": " + ec.message());
+  return Status::Ok();
+}
+
+Result<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::Error("cannot open " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return Status::Error("cannot read " + path);
+  return ss.str();
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::Error("cannot write " + tmp + ": " + ErrnoText());
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string why = ErrnoText();
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return Status::Error("cannot write " + tmp + ": " + why);
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string why = ErrnoText();
+    ::unlink(tmp.c_str());
+    return Status::Error("cannot flush " + tmp + ": " + why);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = ErrnoText();
+    ::unlink(tmp.c_str());
+    return Status::Error("cannot replace " + path + ": " + why);
+  }
+  return Status::Ok();
+}
+
+Result<std::string> MoveAside(const std::string& path) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string target = path + ".damaged-" + stamp;
+  for (int n = 2; Exists(target); ++n) target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec) return Status::Error("cannot move " + path + " aside: " + ec.message());
+  return target;
+}
+
+}  // namespace engine::files

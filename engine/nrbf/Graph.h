@@ -1,0 +1,159 @@
+#pragma once
+// The object graph an NRBF stream stands for: what the reader produces and the writer consumes.
+// Objects live in one vector and refer to each other by index, so cycles and shared objects
+// (the same string instance in two members) are plain data.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace engine::nrbf {
+
+// PrimitiveTypeEnumeration; 4 is unused, 17 and 18 exist only in remoting messages.
+enum class PrimitiveType : std::uint8_t {
+  Boolean = 1, Byte = 2, Char = 3, Decimal = 5, Double = 6, Int16 = 7, Int32 = 8, Int64 = 9,
+  SByte = 10, Single = 11, TimeSpan = 12, DateTime = 13, UInt16 = 14, UInt32 = 15, UInt64 = 16,
+};
+
+// BinaryTypeEnumeration: the declared type of a member or of an array's items.
+enum class BinaryType : std::uint8_t {
+  Primitive = 0, String = 1, Object = 2, SystemClass = 3, Class = 4,
+  ObjectArray = 5, StringArray = 6, PrimitiveArray = 7,
+};
+
+struct Decimal {
+  std::string text;  // as stored, e.g. "-1.5"
+  bool operator==(const Decimal&) const = default;
+};
+struct TimeSpan {
+  std::int64_t ticks = 0;
+  bool operator==(const TimeSpan&) const = default;
+};
+struct DateTime {
+  std::uint64_t raw = 0;  // ticks in bits 0-61, kind in bits 62-63
+  bool operator==(const DateTime&) const = default;
+};
+
+// One primitive value; the C++ type of the stored alternative names its PrimitiveType
+// (char16_t is Char: one UTF-16 unit).
+class Primitive {
+ public:
+  using Storage = std::variant<bool, std::uint8_t, char16_t, Decimal, double, std::int16_t,
+                               std::int32_t, std::int64_t, std::int8_t, float, TimeSpan, DateTime,
+                               std::uint16_t, std::uint32_t, std::uint64_t>;
+
+  template <class T>
+    requires std::is_constructible_v<Storage, std::in_place_type_t<T>, T>
+  explicit Primitive(T value) : storage_(std::in_place_type<T>, std::move(value)) {}
+
+  PrimitiveType type() const;
+  template <class T>
+  const T* get() const { return std::get_if<T>(&storage_); }
+  const Storage& storage() const { return storage_; }
+
+  // Floating-point values compare by bit pattern, so NaN payloads and -0.0 survive round trips.
+  bool operator==(const Primitive& other) const;
+
+ private:
+  Storage storage_;
+};
+
+struct Null {
+  bool operator==(const Null&) const = default;
+};
+struct ObjectRef {
+  std::uint32_t index = 0;  // into Graph::objects
+  bool operator==(const ObjectRef&) const = default;
+};
+// What a member or an array item holds.
+using Value = std::variant<Null, Primitive, ObjectRef>;
+
+struct MemberType {
+  BinaryType kind = BinaryType::Object;
+  PrimitiveType primitive = PrimitiveType::Boolean;  // Primitive and PrimitiveArray only
+  std::string typeName;                               // SystemClass and Class only
+  std::string library;                                // Class only
+
+  static MemberType OfPrimitive(PrimitiveType t) { return {BinaryType::Primitive, t, {}, {}}; }
+  static MemberType OfString() { return {BinaryType::String, PrimitiveType::Boolean, {}, {}}; }
+  static MemberType OfObject() { return {BinaryType::Object, PrimitiveType::Boolean, {}, {}}; }
+  static MemberType OfSystemClass(std::string name) {
+    return {BinaryType::SystemClass, PrimitiveType::Boolean, std::move(name), {}};
+  }
+  static MemberType OfClass(std::string name, std::string library) {
+    return {BinaryType::Class, PrimitiveType::Boolean, std::move(name), std::move(library)};
+  }
+  static MemberType OfPrimitiveArray(PrimitiveType t) { return {BinaryType::PrimitiveArray, t, {}, {}}; }
+  static MemberType OfStringArray() { return {BinaryType::StringArray, PrimitiveType::Boolean, {}, {}}; }
+  static MemberType OfObjectArray() { return {BinaryType::ObjectArray, PrimitiveType::Boolean, {}, {}}; }
+  bool operator==(const MemberType&) const = default;
+};
+
+struct MemberInfo {
+  std::string name;
+  MemberType type;
+  bool operator==(const MemberInfo&) const = default;
+};
+
+// A class's metadata as a class record carries it; objects of one class share one ClassInfo.
+struct ClassInfo {
+  std::string name;     // CLR full name
+  std::string library;  // assembly name; empty for the system library
+  std::vector<MemberInfo> members;
+  std::optional<std::size_t> IndexOf(std::string_view member) const;
+  bool operator==(const ClassInfo&) const = default;
+};
+
+struct ClassObject {
+  std::shared_ptr<const ClassInfo> info;
+  std::vector<Value> values;  // one per member, in member order
+  // A value type (enum, struct) written in the slot that holds it rather than referenced.
+  bool inlineValue = false;
+  // The value of a member by name, or nullptr.
+  const Value* Member(std::string_view name) const;
+};
+
+enum class ArrayShape : std::uint8_t { Single, Jagged, Rectangular };
+
+struct ArrayObject {
+  ArrayShape shape = ArrayShape::Single;
+  std::vector<std::int32_t> lengths;      // one per dimension
+  std::vector<std::int32_t> lowerBounds;  // empty when every bound is 0
+  MemberType itemType;
+  std::vector<Value> items;  // row-major
+
+  // A one-dimensional, zero-based array of the given items.
+  static ArrayObject Of(MemberType itemType, std::vector<Value> items);
+};
+
+struct StringObject {
+  std::string value;  // UTF-8 bytes as stored
+};
+
+struct Object {
+  std::int32_t id = 0;      // id in the stream it was read from; the writer assigns its own
+  std::size_t offset = 0;   // where its record starts in the stream it was read from
+  std::variant<ClassObject, ArrayObject, StringObject> body;
+};
+
+struct Graph {
+  std::vector<Object> objects;
+  std::uint32_t root = 0;
+
+  ObjectRef Add(ClassObject c);
+  ObjectRef Add(ArrayObject a);
+  ObjectRef AddString(std::string text);
+
+  // The object a value refers to as the given kind, or nullptr (null, primitive, other kind).
+  const ClassObject* ClassAt(const Value& v) const;
+  const ArrayObject* ArrayAt(const Value& v) const;
+  const StringObject* StringAt(const Value& v) const;
+  const Object* ObjectAt(const Value& v) const;
+};
+
+}  // namespace engine::nrbf
