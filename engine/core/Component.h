@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -35,6 +36,9 @@ class Component : public Object {
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle& handle);
   void StopAllRoutines();
+
+  // Checks editor values once a scene or prefab file has set them; an error refuses the file.
+  virtual Status Validate() const { return Status::Ok(); }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -129,6 +129,7 @@ Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext
     if (!reg) return cc.Fail("unknown component");
     std::unique_ptr<Component> c = reg->create();
     if (Status s = reg->apply(*c, entry, cc); !s) return s;
+    if (Status s = c->Validate(); !s) return cc.Fail(s.message());
     go.AttachComponent(std::move(c));
   }
   return Status::Ok();
