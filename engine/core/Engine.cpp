@@ -97,6 +97,34 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
   active_->ForEachObject(visit);
 }
 
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    if (GameObject* g = persistent_->Find(nameOrPath)) return g;
+    return active_->Find(nameOrPath);
+  }
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found && o.name == nameOrPath) found = &o;
+  });
+  return found;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found && o.tag == tag && o.activeInHierarchy()) found = &o;
+  });
+  return found;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& o) {
+    if (o.tag == tag && o.activeInHierarchy()) out.push_back(&o);
+  });
+  return out;
+}
+
 void Engine::Destroy(GameObject* object, float delaySeconds) {
   if (object) destroyQueue_.push_back({Ref<Object>(object), detail::TheClock().time + delaySeconds});
 }

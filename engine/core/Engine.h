@@ -60,6 +60,18 @@ class Engine {
   void DestroyImmediate(GameObject* object);
   void DontDestroyOnLoad(GameObject* object);
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+  // First object with the name (or, given "A/B", the path from a root), surviving objects first.
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+      if (!found && o.activeInHierarchy()) found = o.GetComponent<T>();
+    });
+    return found;
+  }
 
   void AddModule(std::unique_ptr<EngineModule> module);
   template <class T>

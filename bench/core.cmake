@@ -1,0 +1,1 @@
+pellavia_bench(core LIBS engine_core)

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "TestWorld.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/InputScript.h"
+#include "engine/core/Application.h"
+#include "engine/core/Files.h"
+#include "engine/core/Input.h"
+#include "engine/core/Settings.h"
+
+using namespace engine;
+using engine::testkit::TempDir;
+
+namespace {
+
+TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string path = dir.path() + "/PlayerData.pv";
+  ASSERT_TRUE(files::WriteFileAtomic(path, "old contents").ok());
+  ASSERT_TRUE(files::WriteFileAtomic(path, std::string("new\0bytes", 9)).ok());
+  EXPECT_EQ(files::ReadFile(path).value(), std::string("new\0bytes", 9));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Files, FailedWriteKeepsTheOldFile) {
+  TempDir dir;
+  std::string path = dir.path() + "/save";
+  ASSERT_TRUE(files::WriteFileAtomic(path, "keep me").ok());
+  // The temporary file's name is taken by a folder, so the write cannot even start.
+  std::filesystem::create_directory(path + ".tmp-" + std::to_string(getpid()));
+  Status s = files::WriteFileAtomic(path, "lost");
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(files::ReadFile(path).value(), "keep me");
+}
+
+TEST(Files, MoveAsideKeepsEveryDamagedCopy) {
+  TempDir dir;
+  std::string path = dir.Write("LevelsData.pv", "junk");
+  auto first = files::MoveAside(path);
+  ASSERT_TRUE(first.ok());
+  EXPECT_NE(first.value().find("LevelsData.pv.damaged-"), std::string::npos);
+  EXPECT_FALSE(files::Exists(path));
+  dir.Write("LevelsData.pv", "junk again");
+  auto second = files::MoveAside(path);
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(first.value(), second.value());
+}
+
+TEST(Files, ContentPathsStayInsideTheContentFolder) {
+  EXPECT_TRUE(files::ContentPath("scenes/level_1.json").ok());
+  EXPECT_FALSE(files::ContentPath("/etc/passwd").ok());
+  EXPECT_FALSE(files::ContentPath("scenes/../../x").ok());
+  EXPECT_FALSE(files::ContentPath("").ok());
+}
+
+struct UrlCase {
+  const char* url;
+  bool safe;
+};
+class Urls : public ::testing::TestWithParam<UrlCase> {};
+TEST_P(Urls, OnlyRealLinksAreOpened) { EXPECT_EQ(IsSafeUrl(GetParam().url), GetParam().safe) << GetParam().url; }
+INSTANTIATE_TEST_SUITE_P(Application, Urls,
+                         ::testing::Values(UrlCase{"https://example.org/a?b=c&d", true},
+                                           UrlCase{"market://details?id=x", true}, UrlCase{"mailto:a@b.c", true},
+                                           UrlCase{"--help", false}, UrlCase{"-https://x", false},
+                                           UrlCase{"no scheme", false}, UrlCase{"https://x\nrm -rf", false},
+                                           UrlCase{"https:", false}, UrlCase{"", false}));
+
+TEST(Application, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
+  TempDir dir;
+  std::string out = dir.path() + "/args";
+  std::string opener = dir.Write("opener.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > " + out + "\n");
+  chmod(opener.c_str(), 0755);
+  testkit::TestWorld world({{"s", R"({"objects": []})"}});
+  world.engine->settings().Set("opener", opener);
+  ASSERT_TRUE(Application::OpenURL("https://x.org/?q=a b;$(touch pwned)&r=`id`").ok());
+  EXPECT_EQ(files::ReadFile(out).value(), "[https://x.org/?q=a b;$(touch pwned)&r=`id`]");
+  EXPECT_FALSE(files::Exists(dir.path() + "/pwned"));
+  EXPECT_FALSE(Application::OpenURL("--version").ok());
+  EXPECT_EQ(Application::platform(), "android");
+}
+
+struct ScriptCase {
+  const char* name;
+  const char* text;
+  const char* mention;  // empty: valid
+};
+class Scripts : public ::testing::TestWithParam<ScriptCase> {};
+TEST_P(Scripts, MalformedLinesNameTheLine) {
+  auto r = app::InputScript::Parse(GetParam().text, "in.jsonl");
+  if (!*GetParam().mention) {
+    EXPECT_TRUE(r.ok()) << r.error();
+    return;
+  }
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find(GetParam().mention), std::string::npos) << r.error();
+}
+INSTANTIATE_TEST_SUITE_P(
+    InputScript, Scripts,
+    ::testing::Values(
+        ScriptCase{"valid",
+                   "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2, \"space\": \"world\"}\n\n"
+                   "{\"frame\": 2, \"action\": \"Undo\", \"state\": \"press\"}\n{\"frame\": 3, \"button\": \"Hub/Play\"}\n",
+                   ""},
+        ScriptCase{"not_json", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n{\"frame\": 2,\n", "in.jsonl:2"},
+        ScriptCase{"no_frame", "{\"pointer\": \"up\", \"x\": 1, \"y\": 2}", "in.jsonl:1"},
+        ScriptCase{"frame_zero", "{\"frame\": 0, \"pointer\": \"up\", \"x\": 1, \"y\": 2}", "from 1"},
+        ScriptCase{"bad_pointer", "{\"frame\": 1, \"pointer\": \"click\", \"x\": 1, \"y\": 2}", "\"down\", \"move\" or \"up\""},
+        ScriptCase{"no_coordinates", "{\"frame\": 1, \"pointer\": \"down\"}", "\"x\" and \"y\""},
+        ScriptCase{"bad_space", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2, \"space\": \"uv\"}", "\"space\""},
+        ScriptCase{"bad_state", "{\"frame\": 1, \"action\": \"Undo\", \"state\": \"hold\"}", "\"state\""},
+        ScriptCase{"two_kinds", "{\"frame\": 1, \"action\": \"Undo\", \"button\": \"A\"}", "exactly one"},
+        ScriptCase{"unknown_field", "{\"frame\": 1, \"button\": \"A\", \"force\": 3}", "\"force\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
+  auto script = app::InputScript::Parse(
+      "{\"frame\": 2, \"pointer\": \"up\", \"x\": 5, \"y\": 6}\n"
+      "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n"
+      "{\"frame\": 2, \"action\": \"Continue\", \"state\": \"press\"}\n",
+      "s");
+  ASSERT_TRUE(script.ok());
+  Input in;
+  in.BeginFrame();
+  script->Apply(1, in);
+  EXPECT_TRUE(in.pointerDown());
+  EXPECT_TRUE(in.pointerHeld());
+  in.BeginFrame();
+  script->Apply(2, in);
+  EXPECT_FALSE(in.pointerDown());
+  EXPECT_TRUE(in.pointerUp());
+  EXPECT_EQ(in.pointerPosition(), (Vector2{5, 6}));
+  EXPECT_TRUE(in.GetActionDown("Continue"));
+  in.BeginFrame();
+  EXPECT_FALSE(in.GetActionDown("Continue"));
+  EXPECT_TRUE(in.GetAction("Continue")) << "held until released";
+}
+
+TEST(InputBindings, PlayersFileReplacesDefaultsActionByAction) {
+  TempDir content, data;
+  content.Write("input/bindings.json", R"({"Undo": {"keys": ["Z"]}, "Redo": {"keys": ["Y"], "buttons": ["rightshoulder"]}})");
+  data.Write("bindings.json", R"({"Undo": {"keys": ["U"], "buttons": ["x"]}})");
+  files::SetContentDir(content.path());
+  Input in;
+  in.LoadBindings(data.path());
+  files::SetContentDir("");
+  EXPECT_EQ(in.ActionsForKey("U"), std::vector<std::string>{"Undo"});
+  EXPECT_TRUE(in.ActionsForKey("Z").empty());
+  EXPECT_EQ(in.ActionsForKey("Y"), std::vector<std::string>{"Redo"});
+  EXPECT_EQ(in.ActionsForButton("x"), std::vector<std::string>{"Undo"});
+}
+
+TEST(CommandLine, ParsesTheHeadlessDriversOptions) {
+  const char* argv[] = {"pellavia", "--headless", "--data-dir", "/tmp/d", "--scene", "3", "--frames", "120",
+                        "--input", "in.jsonl", "--report", "r.json", "--screenshot", "s.png", "--size", "800x600"};
+  auto o = app::ParseCommandLine(16, argv);
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->dataDir, "/tmp/d");
+  EXPECT_EQ(o->scene, 3);
+  EXPECT_EQ(o->frames, 120);
+  EXPECT_EQ(o->width, 800);
+  EXPECT_EQ(o->height, 600);
+  const char* bad1[] = {"pellavia", "--frames", "ten"};
+  const char* bad2[] = {"pellavia", "--size", "800"};
+  const char* bad3[] = {"pellavia", "--scene"};
+  const char* bad4[] = {"pellavia", "--fly"};
+  EXPECT_FALSE(app::ParseCommandLine(3, bad1).ok());
+  EXPECT_FALSE(app::ParseCommandLine(3, bad2).ok());
+  EXPECT_FALSE(app::ParseCommandLine(2, bad3).ok());
+  EXPECT_FALSE(app::ParseCommandLine(2, bad4).ok());
+}
+
+TEST(Settings, DataFolderOverridesContentKeyByKey) {
+  TempDir content, data;
+  content.Write("settings.json", R"({"platform": "android", "httpTimeoutSeconds": 15})");
+  data.Write("settings.json", R"({"platform": "ios"})");
+  files::SetContentDir(content.path());
+  Settings s;
+  s.Load(data.path());
+  files::SetContentDir("");
+  EXPECT_EQ(s.GetString("platform"), "ios");
+  EXPECT_EQ(s.GetNumber("httpTimeoutSeconds"), 15);
+  EXPECT_EQ(s.GetString("missing", "d"), "d");
+}
+
+}  // namespace
