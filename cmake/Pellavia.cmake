@@ -23,14 +23,17 @@ function(pellavia_link_whole target)
   endforeach()
 endfunction()
 
-# pellavia_test(NAME SOURCES ... LIBS ... WHOLE ...): one GoogleTest executable registered with CTest.
+# pellavia_test(NAME SOURCES ... LIBS ... WHOLE ... ENV "K=V"): one GoogleTest executable registered with
+# CTest. The shared main keeps tests off real windows and sound devices.
 function(pellavia_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} pellavia_test_main GTest::gtest GTest::gmock)
   pellavia_link_whole(${name} ${ARG_WHOLE})
   pellavia_defaults(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PELLAVIA_CONTENT_DIR=${PELLAVIA_CONTENT_DIR};${ARG_ENV}")
+  if(ARG_ENV)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

@@ -17,8 +17,6 @@ struct AudioClip {
 
   std::int64_t Frames() const;
   double LengthSeconds() const;
-  // The same samples as signed 16-bit PCM, clamped to the representable range.
-  std::vector<std::int16_t> ToPcm16() const;
 };
 
 }  // namespace engine
