@@ -39,16 +39,23 @@ struct DateTime {
   bool operator==(const DateTime&) const = default;
 };
 
+using PrimitiveStorage = std::variant<bool, std::uint8_t, char16_t, Decimal, double, std::int16_t, std::int32_t,
+                                      std::int64_t, std::int8_t, float, TimeSpan, DateTime, std::uint16_t,
+                                      std::uint32_t, std::uint64_t>;
+
+template <class T, class Variant>
+struct IsAlternativeOf;
+template <class T, class... Ts>
+struct IsAlternativeOf<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
+
 // One primitive value; the C++ type of the stored alternative names its PrimitiveType
 // (char16_t is Char: one UTF-16 unit).
 class Primitive {
  public:
-  using Storage = std::variant<bool, std::uint8_t, char16_t, Decimal, double, std::int16_t,
-                               std::int32_t, std::int64_t, std::int8_t, float, TimeSpan, DateTime,
-                               std::uint16_t, std::uint32_t, std::uint64_t>;
+  using Storage = PrimitiveStorage;
 
   template <class T>
-    requires std::is_constructible_v<Storage, std::in_place_type_t<T>, T>
+    requires IsAlternativeOf<T, PrimitiveStorage>::value
   explicit Primitive(T value) : storage_(std::in_place_type<T>, std::move(value)) {}
 
   PrimitiveType type() const;

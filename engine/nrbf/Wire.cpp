@@ -62,17 +62,20 @@ std::string ByteReader::Lps() {
   return std::string(Bytes(n));
 }
 
-void ByteWriter::U16(std::uint16_t v) {
-  for (int i = 0; i < 2; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+namespace {
+
+template <int N, class T>
+void AppendLittleEndian(std::string& out, T v) {
+  char bytes[N];
+  for (int i = 0; i < N; ++i) bytes[i] = static_cast<char>(static_cast<std::uint8_t>(v >> (8 * i)));
+  out.append(bytes, N);
 }
 
-void ByteWriter::U32(std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+}  // namespace
 
-void ByteWriter::U64(std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+void ByteWriter::U16(std::uint16_t v) { AppendLittleEndian<2>(out_, v); }
+void ByteWriter::U32(std::uint32_t v) { AppendLittleEndian<4>(out_, v); }
+void ByteWriter::U64(std::uint64_t v) { AppendLittleEndian<8>(out_, v); }
 
 void ByteWriter::Length7(std::uint32_t v) {
   while (v >= 0x80) {

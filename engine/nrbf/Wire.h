@@ -60,6 +60,7 @@ class ByteWriter {
   void Lps(std::string_view text);
   void Bytes(std::string_view bytes) { out_.append(bytes); }
 
+  void Reserve(std::size_t n) { out_.reserve(n); }
   std::size_t Size() const { return out_.size(); }
   std::string Take() { return std::move(out_); }
 

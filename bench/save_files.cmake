@@ -1,0 +1,1 @@
+pellavia_bench(save_files LIBS game_progress)

@@ -1,0 +1,76 @@
+// Encoding and decoding the level file at full size: 30 levels x 20 strokes x 100 points.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "game/progress/SaveCodec.h"
+
+namespace {
+
+std::vector<save::LevelData> FullLevels() {
+  std::vector<save::LevelData> levels(30);
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    levels[l].BestScore = static_cast<std::int32_t>(1000 + l);
+    levels[l].BestTime = 10.5f + static_cast<float>(l);
+    levels[l].Completed = true;
+    levels[l].MaterialInfo.assign(5, true);
+    for (int s = 0; s < 20; ++s) {
+      save::Line line;
+      line.Distance = 100;
+      for (int p = 0; p < 100; ++p) line.LinePositions.push_back({0.25f * static_cast<float>(p), static_cast<float>(s) - 0.5f * static_cast<float>(l)});
+      levels[l].LevelLines.push_back(std::move(line));
+    }
+  }
+  return levels;
+}
+
+void BM_EncodeLevelsData(benchmark::State& state) {
+  const auto levels = FullLevels();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = save::EncodeLevelsData(levels);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_EncodeLevelsData)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLevelsData(benchmark::State& state) {
+  const std::string bytes = save::EncodeLevelsData(FullLevels());
+  for (auto _ : state) {
+    auto levels = save::DecodeLevelsData(bytes);
+    if (!levels) state.SkipWithError(levels.error().message.c_str());
+    benchmark::DoNotOptimize(levels);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeLevelsData)->Unit(benchmark::kMillisecond);
+
+// The reference for the saving target: the same bytes written with write, fsync and rename.
+void BM_WriteFsyncRenameReference(benchmark::State& state) {
+  const std::string bytes = save::EncodeLevelsData(FullLevels());
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string tmp = (dir / "pellavia-bench-levels.tmp").string();
+  const std::string target = (dir / "pellavia-bench-levels.pv").string();
+  for (auto _ : state) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
+      state.SkipWithError("write failed");
+    }
+    ::close(fd);
+    std::rename(tmp.c_str(), target.c_str());
+  }
+  std::remove(target.c_str());
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_WriteFsyncRenameReference)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
