@@ -14,6 +14,12 @@ struct SDL_Surface;
 
 namespace engine {
 
+namespace detail {
+// Counts renderers created so far: a texture made under one renderer is freed only while that
+// renderer lives (destroying a renderer frees its textures itself).
+unsigned RendererGeneration();
+}  // namespace detail
+
 struct RectF {
   float x = 0, y = 0, w = 0, h = 0;
   bool Contains(Vector2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
@@ -33,6 +39,7 @@ class Texture {
  private:
   SDL_Texture* texture_;
   int width_, height_;
+  unsigned generation_ = detail::RendererGeneration();
 };
 
 // A picture: an SVG (rasterised at the size it is drawn) or a bitmap. A sprite that failed to load

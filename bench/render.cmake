@@ -1,0 +1,1 @@
+pellavia_bench(render LIBS SDL2_image::SDL2_image WHOLE engine_render)

@@ -1,0 +1,56 @@
+#include "engine/render/RenderModule.h"
+
+#include "engine/app/Display.h"
+#include "engine/app/Runner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer2D.h"
+#include "engine/render/SdlRenderContext.h"
+
+namespace engine {
+
+RenderModule::RenderModule(RenderModuleOptions options) : options_(options) {
+  const app::Display& display = app::CurrentDisplay();
+  headless_ = display.headless || !display.window;
+  Engine* engine = Engine::TryGet();
+  bool vsync = engine ? engine->settings().GetBool("vsync", true) : true;
+  auto created = SdlRenderContext::Create(display, vsync);
+  if (!created) {
+    log::Error("no renderer, nothing will be drawn: " + created.error());
+    return;
+  }
+  context_ = std::move(created.value());
+  log::Info("renderer: " + context_->rendererName());
+  app::ScreenshotWriter() = [this](const std::string& path) { return WriteScreenshot(path); };
+}
+
+RenderModule::~RenderModule() {
+  if (context_) app::ScreenshotWriter() = nullptr;
+}
+
+void RenderModule::DrawFrame() {
+  if (!context_) return;
+  Camera* camera = Camera::main();
+  context_->BeginFrame(camera ? camera->backgroundColor : Color::Black());
+  if (camera) {
+    CameraView view = camera->View();
+    for (Renderer2D* r : Renderer2D::DrawOrder()) r->Draw(*context_, view);
+  }
+  context_->DrawOverlays();
+}
+
+void RenderModule::Render() {
+  if (!context_ || (headless_ && !options_.drawHeadlessFrames)) return;
+  DrawFrame();
+  context_->Present();
+}
+
+Status RenderModule::WriteScreenshot(const std::string& path) {
+  if (!context_) return Status::Error("no renderer");
+  DrawFrame();
+  return context_->WritePng(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,193 @@
+#include "engine/render/Sprites.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace engine::sprites {
+namespace {
+constexpr int kMaxRasterWidth = 4096;
+constexpr size_t kRastersPerSvg = 4;
+constexpr double kRasterStep = 1.189207115;  // 2^(1/4)
+constexpr double kLargestReuse = 1.5;        // a raster this much larger than asked is still used
+
+bool EndsWithSvg(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext == ".svg";
+}
+
+class BitmapSprite final : public Sprite {
+ public:
+  BitmapSprite(std::string name, std::unique_ptr<Texture> texture) : name_(std::move(name)), texture_(std::move(texture)) {}
+  const std::string& name() const override { return name_; }
+  int width() const override { return texture_->width(); }
+  int height() const override { return texture_->height(); }
+  bool placeholder() const override { return false; }
+  const Texture* TextureFor(int, int) override { return texture_.get(); }
+
+ private:
+  std::string name_;
+  std::unique_ptr<Texture> texture_;
+};
+
+class PlaceholderSprite final : public Sprite {
+ public:
+  PlaceholderSprite(std::string name, std::unique_ptr<Texture> texture) : name_(std::move(name)), texture_(std::move(texture)) {}
+  const std::string& name() const override { return name_; }
+  int width() const override { return 100; }
+  int height() const override { return 100; }
+  bool placeholder() const override { return true; }
+  const Texture* TextureFor(int, int) override { return texture_.get(); }
+
+ private:
+  std::string name_;
+  std::unique_ptr<Texture> texture_;
+};
+
+class SvgSprite final : public Sprite {
+ public:
+  SvgSprite(SDL_Renderer* renderer, std::string name, std::string bytes, std::unique_ptr<Texture> natural)
+      : renderer_(renderer), name_(std::move(name)), bytes_(std::move(bytes)),
+        width_(natural->width()), height_(natural->height()) {
+    rasters_.push_back({std::move(natural), 0});
+  }
+  const std::string& name() const override { return name_; }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool placeholder() const override { return false; }
+
+  const Texture* TextureFor(int pixelWidth, int pixelHeight) override {
+    ++clock_;
+    // Rasterise by the larger of the two scales, keeping the picture's proportions.
+    double scale = std::max(double(pixelWidth) / width_, double(pixelHeight) / height_);
+    int wanted = std::clamp(int(std::ceil(width_ * scale)), 1, kMaxRasterWidth);
+    Raster* best = nullptr;
+    for (Raster& r : rasters_) {
+      int w = r.texture->width();
+      if (w >= wanted && w <= wanted * kLargestReuse && (!best || w < best->texture->width())) best = &r;
+    }
+    if (!best) best = Rasterise(SvgRasterWidth(wanted));
+    if (!best) best = Nearest(wanted);
+    best->lastUse = clock_;
+    return best->texture.get();
+  }
+
+ private:
+  struct Raster {
+    std::unique_ptr<Texture> texture;
+    long long lastUse;
+  };
+
+  Raster* Rasterise(int rasterWidth) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), int(bytes_.size()));
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::min(rasterWidth, kMaxRasterWidth), 0);
+    SDL_RWclose(rw);
+    if (!surface) return nullptr;
+    std::unique_ptr<Texture> texture = TextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) return nullptr;
+    if (rasters_.size() >= kRastersPerSvg) {
+      auto oldest = std::min_element(rasters_.begin(), rasters_.end(),
+                                     [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
+      rasters_.erase(oldest);
+    }
+    rasters_.push_back({std::move(texture), clock_});
+    return &rasters_.back();
+  }
+
+  Raster* Nearest(int wanted) {
+    return &*std::min_element(rasters_.begin(), rasters_.end(), [wanted](const Raster& a, const Raster& b) {
+      return std::abs(a.texture->width() - wanted) < std::abs(b.texture->width() - wanted);
+    });
+  }
+
+  SDL_Renderer* renderer_;
+  std::string name_;
+  std::string bytes_;
+  int width_, height_;
+  std::vector<Raster> rasters_;
+  long long clock_ = 0;
+};
+
+std::shared_ptr<Sprite> Failed(SDL_Renderer* renderer, const std::string& name, const std::string& why) {
+  log::Warning("sprite \"" + name + "\" " + why + "; drawing a placeholder");
+  return Placeholder(renderer, name);
+}
+}  // namespace
+
+int SvgRasterWidth(int pixelWidth) {
+  if (pixelWidth <= 1) return 1;
+  double steps = std::ceil(std::log(double(pixelWidth)) / std::log(kRasterStep) - 1e-9);
+  return std::clamp(int(std::ceil(std::pow(kRasterStep, steps) - 1e-6)), pixelWidth, kMaxRasterWidth);
+}
+
+std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+  if (!t) {
+    log::Warning(std::string("cannot make a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return std::make_unique<Texture>(t, surface->w, surface->h);
+}
+
+std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& name) {
+  // Magenta and black squares: impossible to mistake for art.
+  constexpr int kCells = 4, kCell = 4, kSize = kCells * kCell;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      bool magenta = ((x / kCell) + (y / kCell)) % 2 == 0;
+      auto* row = static_cast<Uint32*>(s->pixels) + y * (s->pitch / 4);
+      row[x] = magenta ? 0xFFFF00FFu : 0xFF000000u;
+    }
+  std::unique_ptr<Texture> texture = TextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  if (!texture) return nullptr;
+  SDL_SetTextureScaleMode(texture->sdl(), SDL_ScaleModeNearest);
+  return std::make_shared<PlaceholderSprite>(name, std::move(texture));
+}
+
+std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& name, SDL_Surface* surface) {
+  if (!surface) return Failed(renderer, name, "has no picture");
+  std::unique_ptr<Texture> texture = TextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) return Failed(renderer, name, "cannot be made into a texture");
+  return std::make_shared<BitmapSprite>(name, std::move(texture));
+}
+
+std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& contentPath) {
+  auto path = files::ContentPath(contentPath);
+  if (!path) return Failed(renderer, contentPath, "is not a content path (" + path.error() + ")");
+  auto bytes = files::ReadFile(path.value());
+  if (!bytes) return Failed(renderer, contentPath, "cannot be read");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  if (EndsWithSvg(contentPath)) {
+    // The SVG reader leaks on input that is not SVG at all; such files never reach it.
+    SDL_Surface* natural = bytes->find("<svg") == std::string::npos ? nullptr : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    if (!natural || natural->w <= 0 || natural->h <= 0) {
+      if (natural) SDL_FreeSurface(natural);
+      return Failed(renderer, contentPath, "is not a readable SVG");
+    }
+    std::unique_ptr<Texture> texture = TextureFromSurface(renderer, natural);
+    SDL_FreeSurface(natural);
+    if (!texture) return Failed(renderer, contentPath, "cannot be made into a texture");
+    return std::make_shared<SvgSprite>(renderer, contentPath, std::move(bytes.value()), std::move(texture));
+  }
+  SDL_Surface* surface = IMG_Load_RW(rw, 1);
+  if (!surface) return Failed(renderer, contentPath, std::string("is not a readable picture (") + IMG_GetError() + ")");
+  return FromSurface(renderer, contentPath, surface);
+}
+
+}  // namespace engine::sprites

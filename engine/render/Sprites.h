@@ -1,0 +1,25 @@
+#pragma once
+// The picture kinds behind Sprite: SVGs rasterised at the size they are drawn, bitmaps loaded once,
+// and the checker placeholder that stands in for a picture that failed to load.
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderContext.h"
+
+namespace engine::sprites {
+
+// Loads a content file (".svg" rasterised on demand, anything else decoded once). A missing or
+// unreadable file logs a warning naming it and gives a placeholder.
+std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& contentPath);
+// Takes ownership of the surface; a null surface gives a placeholder.
+std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& name, SDL_Surface* surface);
+std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& name);
+
+// A texture of a decoded picture, blended and smoothly scaled; null (logged) on failure.
+std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+
+// The raster width of an SVG drawn pixelWidth wide: sizes step
+// by about a fifth, so a slowly changing zoom re-rasterises rarely.
+int SvgRasterWidth(int pixelWidth);
+
+}  // namespace engine::sprites

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/SdlRenderContext.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Sprites.h"
+
+using namespace engine;
+using engine::testing::SolidSvg;
+using engine::testing::TempContent;
+using engine::testing::TestEngine;
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+TEST(Sprites, MissingFileWarnsOnceNamingItAndDrawsAPlaceholder) {
+  TempContent content;
+  TestEngine t(320, 180, true, content.dir);
+  ASSERT_NE(RenderContext::Current(), nullptr);
+  log::Capture capture;
+  auto* a = t.Add<SpriteRenderer>("A");
+  auto* b = t.Add<SpriteRenderer>("B");
+  a->SetSprite("sprites/nothing-here.svg");
+  b->SetSprite("sprites/nothing-here.svg");
+  ASSERT_NE(a->sprite(), nullptr);
+  EXPECT_TRUE(a->sprite()->placeholder());
+  EXPECT_EQ(a->sprite(), b->sprite());
+  EXPECT_NE(a->sprite()->TextureFor(50, 50), nullptr);
+  EXPECT_EQ(Occurrences(capture.text, "sprites/nothing-here.svg"), 1u) << capture.text;
+  EXPECT_TRUE(capture.Contains("warning:")) << capture.text;
+  // A placeholder has a size, so it shows as a one-unit square.
+  EXPECT_EQ(a->drawnSize(), Vector2(1, 1));
+}
+
+TEST(Sprites, UnreadableFilesAndBadPathsGivePlaceholders) {
+  TempContent content;
+  content.Write("sprites/broken.svg", "this is not a picture");
+  content.Write("sprites/broken.png", "nor is this");
+  TestEngine t(320, 180, true, content.dir);
+  RenderContext* r = RenderContext::Current();
+  for (const char* path : {"sprites/broken.svg", "sprites/broken.png", "../outside.png", "/etc/passwd"}) {
+    log::Capture capture;
+    auto sprite = r->LoadSprite(path);
+    ASSERT_NE(sprite, nullptr) << path;
+    EXPECT_TRUE(sprite->placeholder()) << path;
+    EXPECT_TRUE(capture.Contains(path)) << capture.text;
+  }
+  log::Capture capture;
+  EXPECT_TRUE(r->SpriteFromSurface("download", nullptr)->placeholder());
+  EXPECT_TRUE(capture.Contains("download"));
+}
+
+TEST(Sprites, SvgRastersFollowTheDrawnSizeWithoutChurn) {
+  TempContent content;
+  content.Write("sprites/wide.svg",
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+                "<rect width=\"200\" height=\"100\" fill=\"#00ff00\"/></svg>");
+  TestEngine t(320, 180, true, content.dir);
+  auto sprite = RenderContext::Current()->LoadSprite("sprites/wide.svg");
+  ASSERT_FALSE(sprite->placeholder());
+  EXPECT_EQ(sprite->width(), 200);
+  EXPECT_EQ(sprite->height(), 100);
+
+  const Texture* natural = sprite->TextureFor(200, 100);
+  EXPECT_EQ(natural->width(), 200);
+  // A little smaller reuses the raster; much larger makes a sharper one, in proportion.
+  EXPECT_EQ(sprite->TextureFor(190, 95), natural);
+  const Texture* large = sprite->TextureFor(640, 320);
+  EXPECT_NE(large, natural);
+  EXPECT_GE(large->width(), 640);
+  EXPECT_LE(large->width(), 640 * 1.25);
+  EXPECT_NEAR(double(large->height()) / large->width(), 0.5, 0.01);
+  EXPECT_EQ(sprite->TextureFor(650, 325), large);
+  // Stretched drawing rasterises by the larger scale.
+  EXPECT_GE(sprite->TextureFor(100, 300)->height(), 300);
+}
+
+TEST(Sprites, RasterWidthsStepAndNeverShrink) {
+  int previous = 0;
+  for (int w = 1; w < 5000; w += 7) {
+    int r = sprites::SvgRasterWidth(w);
+    EXPECT_GE(r, std::min(w, 4096));
+    EXPECT_LE(r, std::max(2, int(w * 1.19 + 2)));
+    EXPECT_GE(r, previous);
+    previous = r;
+  }
+}
+
+TEST(Sprites, BitmapsLoadAtTheirPixelSize) {
+  TempContent content;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 12, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+  std::filesystem::create_directories(content.dir + "/sprites");
+  ASSERT_EQ(IMG_SavePNG(s, (content.dir + "/sprites/b.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  TestEngine t(320, 180, true, content.dir);
+  auto* r = t.Add<SpriteRenderer>("B");
+  r->SetSprite("sprites/b.png");
+  ASSERT_NE(r->sprite(), nullptr);
+  EXPECT_FALSE(r->sprite()->placeholder());
+  EXPECT_EQ(r->sprite()->width(), 24);
+  EXPECT_EQ(r->drawnSize(), Vector2(0.24f, 0.12f));
+  r->size = {3, 1};
+  EXPECT_EQ(r->drawnSize(), Vector2(3, 1));
+}
+
+TEST(Sprites, WithoutARendererNothingLoadsOrDraws) {
+  TestEngine t;
+  log::Capture capture;
+  auto* r = t.Add<SpriteRenderer>("A");
+  r->SetSprite("sprites/nothing-here.svg");
+  EXPECT_EQ(r->sprite(), nullptr);
+  t.engine->RunFrame(1.0 / 60);
+  EXPECT_EQ(capture.text, "");
+}
+
+}  // namespace
