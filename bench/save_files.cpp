@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/Files.h"
 #include "game/progress/SaveCodec.h"
 
 namespace {
@@ -70,6 +71,18 @@ void BM_WriteFsyncRenameReference(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_WriteFsyncRenameReference)->Unit(benchmark::kMillisecond);
+
+// What saving the levels costs in the game: encoding plus the atomic write (temporary file, fsync,
+// rename), against the reference above.
+void BM_SaveLevelsEncodeAndWriteAtomic(benchmark::State& state) {
+  const auto levels = FullLevels();
+  const std::string target = (std::filesystem::temp_directory_path() / "pellavia-bench-save.pv").string();
+  for (auto _ : state) {
+    if (!engine::files::WriteFileAtomic(target, save::EncodeLevelsData(levels))) state.SkipWithError("write failed");
+  }
+  std::remove(target.c_str());
+}
+BENCHMARK(BM_SaveLevelsEncodeAndWriteAtomic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

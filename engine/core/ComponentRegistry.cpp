@@ -1,5 +1,7 @@
 #include "engine/core/ComponentRegistry.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/core/LoadSession.h"
@@ -61,7 +63,8 @@ Status ReadVector(const nlohmann::json& j, float* out, int minCount, int maxCoun
   if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > maxCount)
     return ctx.Fail("expected a list of " + shape + " numbers");
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+    if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) ||
+        std::fabs(j[i].get<double>()) > static_cast<double>(std::numeric_limits<float>::max()))
       return ctx.Fail("expected a list of " + shape + " finite numbers");
     out[i] = j[i].get<float>();
   }

@@ -7,7 +7,10 @@
 //   ENGINE_REGISTER_COMPONENT(Spinner, [](engine::FieldTable<Spinner>& t) {
 //     t.Field("Speed", &Spinner::Speed).Field("Target", &Spinner::Target, engine::kRequired);
 //   });
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -164,10 +167,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     if (!j.is_number()) return ctx.Fail("expected a number");
     if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) return ctx.Fail("expected a whole number");
+      if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                                 : j.get<std::int64_t>() < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                                       j.get<std::int64_t>() > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return ctx.Fail("expected a whole number within range");
       out = j.get<T>();
     } else {
       double v = j.get<double>();
-      if (!std::isfinite(v)) return ctx.Fail("expected a finite number");
+      if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+        return ctx.Fail("expected a finite number within range");
       out = static_cast<T>(v);
     }
     return Status::Ok();
@@ -218,7 +226,10 @@ struct FieldCodec<std::vector<T>> {
     out.clear();
     out.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      FieldContext item = ctx.Sub("[" + std::to_string(i) + "]");
+      std::string index = "[";  // built step by step: g++ 12 -O3 misreads "[" + to_string(i) (-Wrestrict)
+      index += std::to_string(i);
+      index += ']';
+      FieldContext item = ctx.Sub(index);
       if (Status s = FieldCodec<T>::Read(j[i], out[i], item); !s) return s;
     }
     return Status::Ok();

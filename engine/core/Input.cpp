@@ -9,6 +9,8 @@ namespace engine {
 
 void Input::BeginFrame() {
   down_ = up_ = false;
+  typed_.clear();
+  scroll_ = {};
   for (auto& [name, s] : actions_) s.down = s.up = false;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -40,6 +41,13 @@ class Input {
   bool GetActionDown(const std::string& action) const;  // pressed this frame
   bool GetActionUp(const std::string& action) const;    // released this frame
 
+  // Text typed this frame (UTF-8) for a focused text input; "\b" stands for Backspace, "\n" for Return.
+  void TypeText(std::string_view utf8) { typed_ += utf8; }
+  const std::string& typedText() const { return typed_; }
+  // Mouse-wheel movement this frame, in notches (positive y: away from the user).
+  void Scroll(Vector2 notches) { scroll_ += notches; }
+  Vector2 scrollDelta() const { return scroll_; }
+
   // Bindings: the content default, replaced action by action by <dataDir>/bindings.json if present.
   void LoadBindings(const std::string& dataDir);
   const std::map<std::string, ActionBinding>& bindings() const { return bindings_; }
@@ -59,6 +67,8 @@ class Input {
   };
   bool held_ = false, down_ = false, up_ = false;
   Vector2 position_;
+  std::string typed_;
+  Vector2 scroll_;
   std::map<std::string, ActionState> actions_;
   std::map<std::string, ActionBinding> bindings_;
 };

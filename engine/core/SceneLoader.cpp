@@ -25,7 +25,7 @@ constexpr int kMaxPrefabDepth = 16;
 Result<json> ParseJson(const std::string& file, const std::string& text) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers out of range (1e999)
     return Status::Error(file + ": not valid JSON (" + e.what() + ")");
   }
 }

@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"missing_prefab", R"({"objects": [{"name": "A", "prefab": "prefabs/none.json"}]})",
                 {"\"A\"", "prefabs/none.json"}},
         BadFile{"escaping_path", R"({"objects": [{"name": "A", "prefab": "../secret.json"}]})", {"leaves the content folder"}},
+        BadFile{"number_out_of_range", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "Speed": 1e999}]}]})",
+                {"scenes/bad.json", "not valid JSON"}},
+        BadFile{"number_beyond_float", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "Speed": 1e300}]}]})",
+                {"\"Speed\"", "within range"}},
+        BadFile{"int_beyond_int32", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "Speed": 1, "Count": 4294967296}]}]})",
+                {"\"Count\"", "within range"}},
         BadFile{"bad_vector", R"({"objects": [{"name": "A", "position": [1]}]})", {"\"A\"", "\"position\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,1 @@
+pellavia_bench(physics WHOLE engine_physics)
