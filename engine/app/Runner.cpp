@@ -80,7 +80,15 @@ class WindowEvents {
             finger_ = -1;
           }
           break;
+        case SDL_MOUSEWHEEL: {
+          float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+          input.Scroll({flip * float(e.wheel.x), flip * float(e.wheel.y)});
+          break;
+        }
+        case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
         case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_BACKSPACE) input.TypeText("\b");
+          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.TypeText("\n");
           if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
           if (!e.key.repeat)
             for (auto& a : input.ActionsForKey(SDL_GetKeyName(e.key.keysym.sym))) input.PressAction(a);

@@ -1,0 +1,1 @@
+pellavia_bench(ui WHOLE engine_ui)

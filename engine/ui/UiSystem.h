@@ -1,0 +1,67 @@
+#pragma once
+// The interface's part of the frame loop: routes the pointer and the wheel to interface objects
+// (before Update), tells whether a screen point is over the interface (Input::overInterface),
+// presses buttons for scripted input (app::ButtonPresser) and draws every canvas above the world.
+// Install it once per engine:
+//   UiSystem::Install(engine);
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace engine {
+
+class Engine;
+class RenderContext;
+
+class UiSystem : public EngineModule {
+ public:
+  static constexpr int kOverlayOrder = 100;     // drawn above the world's overlays below 100
+  static constexpr float kDragThreshold = 10;  // screen pixels a press moves before a drag takes it
+
+  // Adds the system to the engine unless it has one; returns it.
+  static UiSystem& Install(Engine& engine);
+  explicit UiSystem(Engine& engine);
+  ~UiSystem() override;
+
+  // The topmost raycast target under a screen point, on any drawn canvas; null when none.
+  GameObject* Raycast(Vector2 screen) const;
+  bool IsOverInterface(Vector2 screen) const { return Raycast(screen) != nullptr; }
+  // Clicks the Button at an object path ("Root/Child/Button", root name first). Errors name the
+  // path: nothing there, no Button, inactive, disabled, not interactable, or on no shown canvas.
+  Status PressButton(const std::string& path);
+  // Draws every canvas, lowest sortingOrder first.
+  void Draw(RenderContext& context);
+
+  // The object holding the current press, or null.
+  GameObject* pressedObject() const { return press_.object.get(); }
+
+  void BeginFrame() override;
+
+ private:
+  struct Press {
+    Ref<GameObject> object;             // the object whose handlers took it
+    std::vector<Ref<Component>> handlers;
+    Ref<Component> drag;                // the drag handler that may take it over
+    Vector2 start, last;
+    bool dragging = false;
+  };
+  void RoutePointer();
+  void PointerPressed(Vector2 p);
+  void PointerMoved(Vector2 p);
+  void PointerReleased(Vector2 p);
+  void RouteWheel();
+  void EnsureOverlay();
+  GameObject* FindByPath(const std::string& path) const;
+
+  Engine& engine_;
+  Press press_;
+  RenderContext* overlayContext_ = nullptr;  // where the overlay is registered
+  unsigned overlayGeneration_ = 0;
+  int overlayId_ = -1;
+};
+
+}  // namespace engine
