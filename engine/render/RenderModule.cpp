@@ -4,6 +4,7 @@
 #include "engine/app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Report.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer2D.h"
@@ -12,6 +13,13 @@
 namespace engine {
 
 RenderModule::RenderModule(RenderModuleOptions options) : options_(options) {
+  report::Add("camera", [] {
+    Camera* c = Camera::main();
+    if (!c) return std::string("null");
+    Vector3 p = c->transform().position();
+    return "{\"x\": " + report::Number(p.x) + ", \"y\": " + report::Number(p.y) +
+           ", \"size\": " + report::Number(c->orthographicSize) + "}";
+  });
   const app::Display& display = app::CurrentDisplay();
   headless_ = display.headless || !display.window;
   Engine* engine = Engine::TryGet();

@@ -35,6 +35,13 @@ struct HeadlessRun : ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Path(const std::string& name) { return (dir / name).string(); }
+  // A content folder whose build list holds only the demo scene.
+  std::string DemoContent() {
+    std::filesystem::create_directories(dir / "demo/scenes");
+    std::filesystem::copy_file(std::string(PELLAVIA_SOURCE_CONTENT_DIR) + "/scenes/demo.json", dir / "demo/scenes/demo.json");
+    Write("demo/build.json", R"({"scenes": ["scenes/demo.json"]})");
+    return "--content-dir " + Path("demo");
+  }
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(Path(name)) << text;
     return Path(name);
@@ -46,11 +53,12 @@ TEST_F(HeadlessRun, SameInputGivesIdenticalReports) {
                             "{\"frame\": 3, \"pointer\": \"down\", \"x\": 100, \"y\": 100}\n"
                             "{\"frame\": 4, \"pointer\": \"up\", \"x\": 100, \"y\": 100}\n"
                             "{\"frame\": 9, \"action\": \"Continue\", \"state\": \"press\"}\n");
+  std::string content = DemoContent();
   std::string reports[2];
   for (int i = 0; i < 2; ++i) {
     std::string data = Path("data" + std::to_string(i));
     std::string report = Path("r" + std::to_string(i) + ".json");
-    RunResult r = RunGame("--headless --data-dir " + data + " --frames 130 --input " + input + " --report " + report);
+    RunResult r = RunGame(content + " --headless --data-dir " + data + " --frames 130 --input " + input + " --report " + report);
     ASSERT_EQ(r.status, 0) << r.output;
     reports[i] = Slurp(report);
   }

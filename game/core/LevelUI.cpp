@@ -1,0 +1,238 @@
+#include "game/core/LevelUI.h"
+
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/SceneChange.h"
+#include "game/drawing/Drawing.h"
+#include "game/level/LevelManager.h"
+#include "game/progress/LevelsManager.h"
+#include "game/social/Ads.h"
+
+using namespace engine;
+
+namespace {
+GameObject* Child(const Ref<GameObject>& screen, const char* path) { return screen ? screen->Find(path) : nullptr; }
+void Show(GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+void SetText(const Ref<GameObject>& holder, const std::string& value) {
+  if (!holder) return;
+  if (Text* t = holder->GetComponent<Text>()) t->text = value;
+}
+Animator* AnimatorOf(const Ref<GameObject>& o) { return o ? o->GetComponent<Animator>() : nullptr; }
+void SetInteractable(GameObject* o, bool on) {
+  if (!o) return;
+  if (Button* b = o->GetComponent<Button>()) b->interactable = on;
+}
+void SetTriggerEnabled(GameObject* o, bool on) {
+  if (!o) return;
+  if (EventTrigger* t = o->GetComponent<EventTrigger>()) t->SetEnabled(on);
+}
+void DestroyChildren(GameObject* o) {
+  if (!o) return;
+  for (size_t i = 0; i < o->childCount(); ++i) Engine::Get().Destroy(o->GetChild(i));
+}
+void PlayUiSound() {
+  if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->PlaySfx("UISFX");
+}
+}  // namespace
+
+void LevelUI::Start() {
+  _gm = GameManager::gm;
+  if (!_gm) return;
+  _lm = _gm->_lm;
+  _gm->ScoreText = Child(_gm->GameplayCanvas, "Score/ScoreText");
+  Engine::Get().scenes().AddSceneLoaded(this, [this](Scene&) {
+    if (_gm) _lm = _gm->_lm;
+  });
+  registered_ = true;
+}
+
+void LevelUI::OnDestroy() {
+  if (registered_) Engine::Get().scenes().RemoveSceneLoaded(this);
+}
+
+void LevelUI::Draw() {
+  if (!_gm) return;
+  _gm->LevelState = "drawing";
+  if (_gm->DrawingCanvas) _gm->DrawingCanvas->SetActive(true);
+}
+
+void LevelUI::Play() {
+  if (!_gm || _gm->LevelState == "playing") return;
+  _lm = _gm->_lm;
+  PlayUiSound();
+  _gm->LevelState = "playing";
+  if (_lm) _lm->CameraFollow = true;
+  StartRoutine(SwapScreens());
+  if (_lm) _lm->StartTime = Time::time();
+  RefreshScore(true);
+  if (GameObject* scooter = Engine::Get().FindWithTag("Scooter"))
+    if (auto* body = scooter->GetComponent<Rigidbody2D>()) body->ClearConstraints();
+}
+
+Routine LevelUI::SwapScreens() {
+  Ref<GameObject> gameplay = _gm->GameplayCanvas;
+  Ref<GameObject> drawing = _gm->DrawingCanvas;
+  if (gameplay) gameplay->SetActive(true);
+  if (Animator* a = AnimatorOf(gameplay)) a->SetBool("OpenGameplay", true);
+  if (Animator* a = AnimatorOf(drawing)) a->SetBool("OpenGameplay", true);
+  for (const char* icon : {"Clear/ClearIcon", "Undo/UndoIcon", "Redo/RedoIcon"})
+    if (GameObject* o = Child(drawing, icon))
+      if (Image* img = o->GetComponent<Image>()) StartRoutine(FadeOut(img, 15));
+  co_await WaitUntil{[gameplay] {
+    Animator* a = AnimatorOf(gameplay);
+    return !a || a->GetNormalizedTime(0) >= 1.0f;
+  }};
+  if (drawing) drawing->SetActive(false);
+}
+
+Routine LevelUI::FadeOut(Ref<Image> picture, int speed) {
+  while (picture && picture->color.a > 0) {
+    int alpha = static_cast<int>(std::lround(picture->color.a * 255.0f));
+    if (alpha < speed) speed = alpha;
+    picture->color.a = static_cast<float>(alpha - speed) / 255.0f;
+    co_await NextFrame{};
+  }
+}
+
+void LevelUI::ClearDrawing() {
+  if (_lm && _lm->Drawing) _lm->Drawing->ClearAll();
+}
+void LevelUI::UndoDrawing() {
+  if (_lm && _lm->Drawing) _lm->Drawing->Undo();
+}
+void LevelUI::RedoDrawing() {
+  if (_lm && _lm->Drawing) _lm->Drawing->Redo();
+}
+
+void LevelUI::RefreshMaterialAmount() {
+  if (!_gm) return;
+  _lm = _gm->_lm;
+  if (_lm && _lm->Drawing) {
+    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
+    if (r >= 0 && _lm->MaterialAmount != 0) {
+      SetText(_gm->MaterialText, std::to_string(r));
+      return;
+    }
+  }
+  SetText(_gm->MaterialText, "0");
+}
+
+void LevelUI::RefreshScore(bool start) {
+  if (!_gm || !_lm) return;
+  if (start && _lm->Drawing) {
+    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
+    if (r >= 0) _lm->Score += static_cast<int>(r);
+  }
+  SetText(_gm->ScoreText, std::to_string(_lm->Score));
+}
+
+void LevelUI::Pause() {
+  if (!_gm || _gm->Paused) return;
+  if (_gm->PauseCanvas) _gm->PauseCanvas->SetActive(true);
+  if (Animator* a = AnimatorOf(_gm->PauseCanvas)) a->SetBool("OpenPause", true);
+  _gm->Paused = true;
+  LastTimeScale = Time::timeScale();
+  Time::SetTimeScale(0);
+}
+
+void LevelUI::Resume() {
+  if (!_gm) return;
+  if (_gm->PauseCanvas) _gm->PauseCanvas->SetActive(false);
+  _gm->Paused = false;
+  Time::SetTimeScale(LastTimeScale);
+}
+
+void LevelUI::Restart() {
+  PlayUiSound();
+  LoadSceneNum(Engine::Get().activeScene().buildIndex());
+}
+
+void LevelUI::LoadLevel(int levelIndex) {
+  if (!_gm) return;
+  PlayUiSound();
+  if (levelIndex == -1) levelIndex = _gm->CurrentLevel + 1;
+  bool adReady = _gm->_ads && _gm->_ads->RewardedAdLoaded();
+  LevelsManager* lms = _gm->_lms.get();
+  Level* target = lms && levelIndex >= 0 && levelIndex < static_cast<int>(lms->AllLevels.size())
+                      ? &lms->AllLevels[levelIndex]
+                      : nullptr;
+  if (!_gm->AdsDisabled && adReady && target && target->HasToBeUnlocked && !target->Unlocked) {
+    _gm->_ads->ShowAd();
+    lms->TransferToLevel = true;
+    return;  // the level list's ad wait loads the level once the video has ended
+  }
+  if (target && (_gm->AdsDisabled || !adReady)) target->Unlocked = true;
+  Time::SetTimeScale(1);
+  LoadSceneNum(levelIndex + _gm->OtherScenes);
+  _gm->CurrentLevel = levelIndex;
+}
+
+void LevelUI::LoadSceneNum(int num) {
+  int count = Engine::Get().scenes().sceneCountInBuildSettings();
+  if (num < 0 || num >= count) {
+    log::Warning("Can't load scene num " + std::to_string(num) + ", the build has " + std::to_string(count) + " scenes");
+    return;
+  }
+  SceneChange::Load(num);
+}
+
+void LevelUI::ResetUI() {
+  if (!_gm) return;
+  GameManager& gm = *_gm;
+  if (Animator* a = AnimatorOf(gm.DrawingCanvas); a && a->isActiveAndEnabled()) {
+    a->SetTrigger("ChangingScene");
+    a->SetBool("OpenMenu", false);
+  }
+  Show(Child(gm.DrawingCanvas, "Menu"), false);
+  for (const char* c : {"Material", "Clear", "Undo", "Redo"}) Show(Child(gm.DrawingCanvas, c), true);
+
+  if (gm.GameplayCanvas) gm.GameplayCanvas->SetActive(false);
+  Show(Child(gm.GameplayCanvas, "Score"), true);
+  Show(Child(gm.GameplayCanvas, "Dismount"), true);
+  Show(Child(gm.GameplayCanvas, "Dismount/Overlay"), false);
+  SetInteractable(Child(gm.GameplayCanvas, "Dismount/TouchDetect"), true);
+  for (const char* side : {"RotateLeft", "RotateRight"}) {
+    std::string s = side;
+    Show(Child(gm.GameplayCanvas, side), true);
+    Show(Child(gm.GameplayCanvas, (s + "/Overlay").c_str()), false);
+    SetTriggerEnabled(Child(gm.GameplayCanvas, (s + "/TouchDetect").c_str()), true);
+  }
+  SetInteractable(Child(gm.GameplayCanvas, "Retry/TouchDetect"), true);
+
+  if (gm.PauseCanvas) gm.PauseCanvas->SetActive(false);
+  if (gm.CompletedCanvas) gm.CompletedCanvas->SetActive(false);
+  for (const char* c : {"LeftSide/ScoreBlock/Info", "LeftSide/ScoreBlock/Best", "LeftSide/ScoreBlock/StarsHolder/Star1",
+                        "LeftSide/ScoreBlock/StarsHolder/Star2", "LeftSide/ScoreBlock/StarsHolder/Star3",
+                        "LeftSide/AccessoriesDrop"})
+    Show(Child(gm.CompletedCanvas, c), false);
+  if (GameObject* block = Child(gm.CompletedCanvas, "LeftSide/ScoreBlock"))
+    if (auto* rect = block->GetComponent<RectTransform>()) {
+      rect->SetOffsetMin({0, -240});
+      rect->SetOffsetMax({0, -240});
+    }
+  DestroyChildren(Child(gm.CompletedCanvas, "LeftSide/AccessoriesDrop/Drop"));
+  DestroyChildren(Child(gm.CompletedCanvas, "RightSide/PlayersList/Content"));
+  Show(Child(gm.CompletedCanvas, "RightSide/Continue/PlayIcon"), true);
+  Show(Child(gm.CompletedCanvas, "RightSide/Continue/AdIcon"), false);
+
+  for (auto* screen : {&gm.EndingCanvas, &gm.ShopCanvas, &gm.LevelMenuCanvas, &gm.SettingsCanvas})
+    if (*screen) (*screen)->SetActive(false);
+}
+
+ENGINE_REGISTER_COMPONENT(LevelUI, nullptr);

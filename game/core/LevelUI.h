@@ -1,0 +1,42 @@
+#pragma once
+// The level screen's handlers on the hub: drawing tools, Play, pause and resume, restart, loading
+// another level, and putting every hub screen back into its start state after a scene change.
+#include "engine/core/Component.h"
+
+class GameManager;
+class LevelManager;
+
+namespace engine {
+class Image;
+}
+
+class LevelUI : public engine::Component {
+ public:
+  engine::Ref<GameManager> _gm;
+  engine::Ref<LevelManager> _lm;
+  float LastTimeScale = 1;
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void Draw();
+  void Play();
+  void ClearDrawing();
+  void UndoDrawing();
+  void RedoDrawing();
+  void RefreshMaterialAmount();
+  void RefreshScore(bool start);
+  void Pause();
+  void Resume();
+  void Restart();
+  void LoadLevel(int levelIndex);
+  void LoadSceneNum(int num);
+  void ResetUI();
+
+  // Fades a picture out by `speed` of 255 per frame.
+  engine::Routine FadeOut(engine::Ref<engine::Image> picture, int speed);
+
+ private:
+  engine::Routine SwapScreens();
+  bool registered_ = false;
+};

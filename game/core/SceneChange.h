@@ -1,0 +1,12 @@
+#pragma once
+// Every scene change but the first goes through the loading scene: remember the target and load the
+// loading scene at once; it loads the target in the background.
+namespace SceneChange {
+
+// Starts a change to the scene with this build index.
+void Load(int buildIndex);
+// The remembered target, or -1; the loading scene takes it.
+int TakeTarget();
+int PendingTarget();
+
+}  // namespace SceneChange

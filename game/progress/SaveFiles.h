@@ -1,0 +1,48 @@
+#pragma once
+// Where the four save files live and how they are read and written: the data folder's path with the
+// file name appended, whole-file atomic writes, and damaged files moved aside so defaults apply.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/nrbf/Result.h"
+
+namespace SaveFiles {
+
+inline constexpr const char* kPlayer = "/PlayerData.pv";
+inline constexpr const char* kLevels = "/LevelsData.pv";
+inline constexpr const char* kColors = "/ColorsData.pv";
+inline constexpr const char* kAccessories = "/AccessoriesData.pv";
+
+// The data folder's path with the name appended directly (the names begin with a slash); empty when
+// the run has no data folder (some tests), in which case nothing is read or written.
+std::string Path(const char* fileName);
+
+// Reads and decodes a save file. Absent: nullopt, silently. Unreadable or of another shape: moved
+// aside as damaged with a warning, and nullopt so the caller's defaults apply.
+template <class T>
+std::optional<T> Load(const char* fileName,
+                      const std::function<engine::nrbf::Result<T>(std::string_view)>& decode) {
+  std::string path = Path(fileName);
+  if (path.empty() || !engine::files::Exists(path)) return std::nullopt;
+  auto bytes = engine::files::ReadFile(path);
+  std::string why;
+  if (bytes) {
+    auto decoded = decode(bytes.value());
+    if (decoded.ok()) return std::move(decoded.value());
+    why = decoded.error().Describe();
+  } else {
+    why = bytes.error();
+  }
+  auto moved = engine::files::MoveAside(path);
+  engine::log::Warning("save file " + path + " cannot be read (" + why + "); " +
+                       (moved ? "moved to " + moved.value() : "left in place") + ", defaults apply");
+  return std::nullopt;
+}
+
+// Writes the whole file anew, atomically; a failure is logged and the old file stays.
+void Write(const char* fileName, const std::string& bytes);
+
+}  // namespace SaveFiles
