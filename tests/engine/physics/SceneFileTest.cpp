@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "path 1: the path crosses"},
         // Finite in the file, infinite as a float.
         BadScene{"InfiniteCoordinate", R"({"type": "PolygonCollider2D", "points": [[0, 0], [1e300, 0], [1, 1]]})", "finite"},
-        BadScene{"InfiniteSize", R"({"type": "BoxCollider2D", "size": [1e300, 1]})", "size must be a finite number"},
+        BadScene{"InfiniteSize", R"({"type": "BoxCollider2D", "size": [1e300, 1]})", "field \"size\": expected a list of 2 finite numbers"},
         BadScene{"InfiniteMass", R"({"type": "Rigidbody2D", "mass": -1e300})", "finite"},
-        BadScene{"InfiniteAnchor", R"({"type": "HingeJoint2D", "anchor": [0, 1e300]})", "anchors must be finite"},
+        BadScene{"InfiniteAnchor", R"({"type": "HingeJoint2D", "anchor": [0, 1e300]})", "field \"anchor\": expected a list of 2 finite numbers"},
         BadScene{"BoxZeroSize", R"({"type": "BoxCollider2D", "size": [0, 1]})", "size must be at least"},
         BadScene{"BoxNegativeSize", R"({"type": "BoxCollider2D", "size": [1, -2]})", "size must be at least"},
         BadScene{"CircleNegativeRadius", R"({"type": "CircleCollider2D", "radius": -1})", "radius must be at least"},
