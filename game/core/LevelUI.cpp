@@ -235,4 +235,31 @@ void LevelUI::ResetUI() {
     if (*screen) (*screen)->SetActive(false);
 }
 
+const std::vector<std::string>& LevelUI::HandlerNames() {
+  static const std::vector<std::string> names = {"Play",   "ClearDrawing", "UndoDrawing", "RedoDrawing",
+                                                 "Pause",  "Resume",       "Restart",     "NextLevel"};
+  return names;
+}
+
+std::function<void()> LevelUI::Handler(const std::string& name) {
+  Ref<LevelUI> self = this;
+  auto call = [self](void (LevelUI::*method)()) {
+    return [self, method] {
+      if (self) (self.get()->*method)();
+    };
+  };
+  if (name == "Play") return call(&LevelUI::Play);
+  if (name == "ClearDrawing") return call(&LevelUI::ClearDrawing);
+  if (name == "UndoDrawing") return call(&LevelUI::UndoDrawing);
+  if (name == "RedoDrawing") return call(&LevelUI::RedoDrawing);
+  if (name == "Pause") return call(&LevelUI::Pause);
+  if (name == "Resume") return call(&LevelUI::Resume);
+  if (name == "Restart") return call(&LevelUI::Restart);
+  if (name == "NextLevel")
+    return [self] {
+      if (self) self->LoadLevel(-1);
+    };
+  return {};
+}
+
 ENGINE_REGISTER_COMPONENT(LevelUI, nullptr);

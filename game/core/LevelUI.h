@@ -1,6 +1,10 @@
 #pragma once
 // The level screen's handlers on the hub: drawing tools, Play, pause and resume, restart, loading
 // another level, and putting every hub screen back into its start state after a scene change.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 
 class GameManager;
@@ -32,6 +36,10 @@ class LevelUI : public engine::Component {
   void LoadLevel(int levelIndex);
   void LoadSceneNum(int num);
   void ResetUI();
+
+  // The handler a screen button names in its HubButton; empty for an unknown name.
+  std::function<void()> Handler(const std::string& name);
+  static const std::vector<std::string>& HandlerNames();
 
   // Fades a picture out by `speed` of 255 per frame.
   engine::Routine FadeOut(engine::Ref<engine::Image> picture, int speed);

@@ -1,0 +1,31 @@
+#include "game/core/HubButton.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "game/core/GameManager.h"
+#include "game/core/LevelUI.h"
+
+using namespace engine;
+
+Status HubButton::Validate() const {
+  const auto& names = LevelUI::HandlerNames();
+  if (std::find(names.begin(), names.end(), Handler) != names.end()) return Status::Ok();
+  std::string known;
+  for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+  return Status::Error("unknown handler \"" + Handler + "\" (known: " + known + ")");
+}
+
+void HubButton::Start() {
+  Button* button = GetComponent<Button>();
+  LevelUI* ui = GameManager::gm ? GameManager::gm->_lui.get() : nullptr;
+  if (!button || !ui) {
+    log::Warning("HubButton on \"" + gameObject().Path() + "\" has no Button or no hub");
+    return;
+  }
+  button->onClick.AddListener(ui->Handler(Handler));
+}
+
+ENGINE_REGISTER_COMPONENT(HubButton, [](FieldTable<HubButton>& t) { t.Field("Handler", &HubButton::Handler, kRequired); });

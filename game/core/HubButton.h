@@ -1,0 +1,13 @@
+#pragma once
+// Wires the Button on its object to a level-screen handler of the hub, named in the screen file
+// ("Play", "Pause", ...): scene files cannot name C++ methods, so the names map onto LevelUI's.
+#include <string>
+
+#include "engine/core/Component.h"
+
+class HubButton : public engine::Component {
+ public:
+  std::string Handler;
+  void Start() override;
+  engine::Status Validate() const override;
+};
