@@ -13,6 +13,7 @@
 #include "engine/app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderModule.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
   std::vector<char*> argvRun;
   for (auto& a : args) argvRun.push_back(a.data());
   engine::app::RunHooks hooks;
-  hooks.install = [](engine::Engine& e) { e.AddModule(std::make_unique<engine::RenderModule>()); };
+  hooks.install = [](engine::Engine& e) {
+    e.AddModule(std::make_unique<engine::RenderModule>());
+    engine::UiSystem::Install(e);
+  };
   if (int code = engine::app::Main(int(argvRun.size()), argvRun.data(), hooks); code != 0)
     return Fail("the run ended with status " + std::to_string(code));
 
@@ -74,6 +78,15 @@ int main(int argc, char** argv) {
     }
   }
   if (lineish < 100) return Fail("the ground line is missing");
+  // The title: 640/1920 of 110 units is about 37 pixels of white letters from (20, 10) on.
+  int white = 0, dark = 0;
+  for (int x = 20; x < 300; ++x)
+    for (int y = 10; y < 50; ++y) {
+      Rgb p = Pixel(shot, x, y);
+      if (p.r > 220 && p.g > 220 && p.b > 220) ++white;
+      else if (Near(p, background, 24)) ++dark;
+    }
+  if (white < 800 || dark < 800) return Fail("the title text is missing (" + std::to_string(white) + " white pixels)");
   if (distinct < 50) return Fail("the picture is nearly blank");
   std::printf("render_window_check: %s looks right\n", shotPath.c_str());
   return 0;
