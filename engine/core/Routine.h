@@ -10,7 +10,9 @@
 //   }
 //
 // Routines are member functions; a capturing coroutine lambda would lose its captures at the first
-// suspension.
+// suspension. A WaitUntil condition written inside the co_await should capture only `this` (or
+// values without destructors): g++ 12 destroys the temporaries of a co_await expression twice, so a
+// captured handle or shared pointer would be released twice.
 #include <coroutine>
 #include <functional>
 #include <memory>

@@ -94,8 +94,8 @@ Routine LevelUI::SwapScreens() {
   for (const char* icon : {"Clear/ClearIcon", "Undo/UndoIcon", "Redo/RedoIcon"})
     if (GameObject* o = Child(drawing, icon))
       if (Image* img = o->GetComponent<Image>()) StartRoutine(FadeOut(img, 15));
-  co_await WaitUntil{[gameplay] {
-    Animator* a = AnimatorOf(gameplay);
+  co_await WaitUntil{[this] {
+    Animator* a = _gm ? AnimatorOf(_gm->GameplayCanvas) : nullptr;
     return !a || a->GetNormalizedTime(0) >= 1.0f;
   }};
   if (drawing) drawing->SetActive(false);
