@@ -133,6 +133,15 @@ Status OpenWindow(const RunOptions& options) {
   return Status::Ok();
 }
 
+// Follows the game's "screen never sleeps" wish without asking SDL every frame.
+void KeepScreenAwake(bool never) {
+  static bool applied = false;
+  if (never == applied) return;
+  applied = never;
+  if (never) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+}
+
 void CloseWindow() {
   if (CurrentDisplay().window) SDL_DestroyWindow(CurrentDisplay().window);
   CurrentDisplay().window = nullptr;
@@ -210,6 +219,7 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
           last = now;
         }
         engine.RunFrame(dt);
+        if (!options.headless) KeepScreenAwake(Application::screenNeverSleeps());
         if (!options.headless && Application::targetFrameRate() > 0) {
           auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
           auto spent = std::chrono::steady_clock::now() - last;
