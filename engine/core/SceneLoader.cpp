@@ -50,8 +50,10 @@ class TreeBuilder {
   Result<std::unique_ptr<GameObject>> Build(const json& node, const std::string& parentPath);
 
  private:
-  Status ApplyObjectFields(GameObject& go, const json& node, FieldContext& ctx, bool fromPrefab);
-  Status AddComponents(GameObject& go, const json& list, FieldContext& ctx);
+  Status ApplyObjectFields(GameObject& go, const json& node, FieldContext& ctx);
+  // Adds the listed components; on a prefab instance an entry whose type the root already has sets
+  // that component's fields instead (an override).
+  Status AddComponents(GameObject& go, const json& list, FieldContext& ctx, bool overrideExisting);
 
   LoadSession& session_;
   int depth_;
@@ -65,7 +67,7 @@ FieldContext ContextFor(LoadSession& session, const std::string& path) {
   return ctx;
 }
 
-Status TreeBuilder::ApplyObjectFields(GameObject& go, const json& node, FieldContext& ctx, bool fromPrefab) {
+Status TreeBuilder::ApplyObjectFields(GameObject& go, const json& node, FieldContext& ctx) {
   static const std::initializer_list<std::string_view> kPlain = {"name", "tag", "layer", "active", "position",
                                                                  "rotation", "scale", "components", "children"};
   for (auto it = node.begin(); it != node.end(); ++it) {
@@ -77,8 +79,6 @@ Status TreeBuilder::ApplyObjectFields(GameObject& go, const json& node, FieldCon
     bool known = false;
     for (auto k : kPlain) known |= (k == key);
     if (!known) return fc.Fail("unknown field");
-    if (fromPrefab && (key == "components" || key == "children"))
-      return fc.Fail("a prefab instance takes no components or children of its own");
     if (key == "name") {
       if (Status s = FieldCodec<std::string>::Read(v, go.name, fc); !s) return s;
     } else if (key == "tag") {
@@ -115,7 +115,7 @@ Status TreeBuilder::ApplyObjectFields(GameObject& go, const json& node, FieldCon
   return Status::Ok();
 }
 
-Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext& ctx) {
+Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext& ctx, bool overrideExisting) {
   FieldContext lc = ctx;
   lc.field = "components";
   if (!list.is_array()) return lc.Fail("expected a list");
@@ -127,6 +127,19 @@ Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext
     cc.component = type;
     const ComponentRegistry::Entry* reg = ComponentRegistry::Find(type);
     if (!reg) return cc.Fail("unknown component");
+    if (overrideExisting) {
+      Component* existing = nullptr;
+      for (auto& c : go.components())
+        if (typeid(*c) == *reg->type) {
+          existing = c.get();
+          break;
+        }
+      if (existing) {
+        if (Status s = reg->apply(*existing, entry, cc); !s) return s;
+        if (Status s = existing->Validate(); !s) return cc.Fail(s.message());
+        continue;
+      }
+    }
     std::unique_ptr<Component> c = reg->create();
     if (Status s = reg->apply(*c, entry, cc); !s) return s;
     if (Status s = c->Validate(); !s) return cc.Fail(s.message());
@@ -163,11 +176,10 @@ Result<std::unique_ptr<GameObject>> TreeBuilder::Build(const json& node, const s
   } else {
     go = std::make_unique<GameObject>(name);
   }
-  if (Status s = ApplyObjectFields(*go, node, ctx, fromPrefab); !s) return s;
-  if (fromPrefab) return go;
+  if (Status s = ApplyObjectFields(*go, node, ctx); !s) return s;
 
   if (node.contains("components"))
-    if (Status s = AddComponents(*go, node["components"], ctx); !s) return s;
+    if (Status s = AddComponents(*go, node["components"], ctx, fromPrefab); !s) return s;
   if (node.contains("children")) {
     const json& children = node["children"];
     if (!children.is_array()) {

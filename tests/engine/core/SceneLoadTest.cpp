@@ -70,7 +70,9 @@ TEST(SceneFiles, EveryFieldKindIsReadAndReferencesResolve) {
                      "Tint": "#FF800080", "Kind": "Fast", "Target": "Other/Leaf", "Peer": "Other/Leaf",
                      "Tunings": [{"gain": 2, "steps": [1, 2]}, {"gain": 3}], "Spawn": "prefabs/crate.json"}]},
     {"name": "Other", "children": [{"name": "Leaf", "components": [{"type": "Probe", "Speed": 0}]}]},
-    {"name": "Box", "prefab": "prefabs/crate.json", "position": [5, 0]}
+    {"name": "Box", "prefab": "prefabs/crate.json", "position": [5, 0]},
+    {"name": "Heavy", "prefab": "prefabs/crate.json", "components": [{"type": "Probe", "Speed": 9, "Target": "Other"}],
+     "children": [{"name": "Extra"}]}
   ]})"}});
   world.content.Write("prefabs/crate.json", kPrefab);
   ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());
@@ -98,6 +100,14 @@ TEST(SceneFiles, EveryFieldKindIsReadAndReferencesResolve) {
   ASSERT_NE(box, nullptr) << "a prefab instance takes the name given in the scene";
   EXPECT_EQ(box->transform.position().x, 5);
   EXPECT_EQ(box->GetComponent<Probe>()->Target.get(), box->Find("Lid")) << "prefab paths are relative to its root";
+
+  GameObject* heavy = s.Find("Heavy");
+  ASSERT_NE(heavy, nullptr);
+  EXPECT_EQ(heavy->GetComponents<Probe>().size(), 1u) << "a listed component of the prefab's type overrides it";
+  EXPECT_EQ(heavy->GetComponent<Probe>()->Speed, 9);
+  EXPECT_EQ(heavy->GetComponent<Probe>()->Target.get(), s.Find("Other")) << "override paths are the scene's";
+  EXPECT_NE(heavy->Find("Lid"), nullptr);
+  EXPECT_NE(heavy->Find("Extra"), nullptr) << "and children are added";
 
   GameObject* copy = Instantiate(p->Spawn, {3, 4}, 90, root);
   ASSERT_NE(copy, nullptr);
