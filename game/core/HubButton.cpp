@@ -10,13 +10,15 @@
 
 using namespace engine;
 
-Status HubButton::Validate() const {
+Status ValidateHandlerName(const std::string& name) {
   const auto& names = LevelUI::HandlerNames();
-  if (std::find(names.begin(), names.end(), Handler) != names.end()) return Status::Ok();
+  if (std::find(names.begin(), names.end(), name) != names.end()) return Status::Ok();
   std::string known;
   for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
-  return Status::Error("unknown handler \"" + Handler + "\" (known: " + known + ")");
+  return Status::Error("unknown handler \"" + name + "\" (known: " + known + ")");
 }
+
+Status HubButton::Validate() const { return ValidateHandlerName(Handler); }
 
 void HubButton::Start() {
   Button* button = GetComponent<Button>();

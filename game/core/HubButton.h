@@ -5,6 +5,9 @@
 
 #include "engine/core/Component.h"
 
+// Ok when LevelUI has a handler of that name; else the error names the known ones.
+engine::Status ValidateHandlerName(const std::string& name);
+
 class HubButton : public engine::Component {
  public:
   std::string Handler;

@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -20,6 +21,12 @@
 #include "game/drawing/Drawing.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
+#include "game/level/LevelRecord.h"
+#include "game/progress/Catalogues.h"
+#include "game/progress/ShopManager.h"
+#include "game/progress/StoredKeys.h"
+#include "game/rider/BallShooter.h"
+#include "game/rider/Movement.h"
 #include "game/social/Ads.h"
 
 using namespace engine;
@@ -60,6 +67,7 @@ void LevelUI::Start() {
     if (_gm) _lm = _gm->_lm;
   });
   registered_ = true;
+  if (PlayerPrefs::GetInt(StoredKeys::kShowBadge) == 1) Badge(true);
 }
 
 void LevelUI::OnDestroy() {
@@ -81,8 +89,29 @@ void LevelUI::Play() {
   StartRoutine(SwapScreens());
   if (_lm) _lm->StartTime = Time::time();
   RefreshScore(true);
-  if (GameObject* scooter = Engine::Get().FindWithTag("Scooter"))
+  if (GameObject* scooter = Engine::Get().FindWithTag("Scooter")) {
     if (auto* body = scooter->GetComponent<Rigidbody2D>()) body->ClearConstraints();
+    if (auto* rider = scooter->GetComponent<Movement>()) rider->Boost();
+  }
+  if (!_lm || !_lm->FinalLevel)
+    for (GameObject* o : Engine::Get().FindGameObjectsWithTag("BallShooter"))
+      if (auto* shooter = o->GetComponent<BallShooter>()) shooter->StartShooting();
+}
+
+void LevelUI::Dismount() {
+  if (_gm && _gm->_m && !_gm->_m->Dismounted) _gm->_m->Dismount();
+}
+void LevelUI::StartTiltRight() {
+  if (_gm && _gm->_m) _gm->_m->TiltingRight = true;
+}
+void LevelUI::StopTiltRight() {
+  if (_gm && _gm->_m) _gm->_m->TiltingRight = false;
+}
+void LevelUI::StartTiltLeft() {
+  if (_gm && _gm->_m) _gm->_m->TiltingLeft = true;
+}
+void LevelUI::StopTiltLeft() {
+  if (_gm && _gm->_m) _gm->_m->TiltingLeft = false;
 }
 
 Routine LevelUI::SwapScreens() {
@@ -235,9 +264,57 @@ void LevelUI::ResetUI() {
     if (*screen) (*screen)->SetActive(false);
 }
 
+void LevelUI::Badge(bool display) {
+  PlayerPrefs::SetInt(StoredKeys::kShowBadge, display ? 1 : 0);
+  if (!_gm) return;
+  Show(Child(_gm->DrawingCanvas, "Menu/Shop/Badge"), display);
+  Show(Child(_gm->DrawingCanvas, "MenuButton/Badge"), display);
+}
+
+void LevelUI::CollectAccessories(bool adLoaded) {
+  if (!_gm) return;
+  PlayUiSound();
+  bool watch = adLoaded && !_gm->AdsDisabled;
+  if (watch && _gm->_ads) _gm->_ads->ShowRewardedAd();
+  // A new press replaces a wait left behind by a skipped video, so one drop is collected once.
+  CollectDropCo.Stop();
+  CollectDropCo = StartRoutine(WaitTillWatchesDropAd(watch));
+}
+
+Routine LevelUI::WaitTillWatchesDropAd(bool watch) {
+  if (watch) co_await WaitUntil{[this] { return _gm && _gm->_ads && _gm->_ads->Info == "Unlocked"; }};
+  if (!_gm) co_return;
+  if (_gm->_ads) _gm->_ads->Info = "";
+  Show(Child(_gm->CompletedCanvas, "LeftSide/AccessoriesDrop"), false);
+  ShopManager* shop = _gm->_sm.get();
+  Level* level = CurrentLevelRecord();
+  if (shop && level)
+    for (const std::string& name : level->AccessoriesDrop) {
+      int i = Accessories::GetIndexByName(name);
+      if (i < 0 || i >= static_cast<int>(shop->AccessoriesCollectedData.size())) continue;
+      shop->AccessoriesCollectedData[i] = true;
+      if (shop->ShopOpened && shop->AccessoriesContent && i < static_cast<int>(shop->AccessoriesContent->childCount()))
+        Show(shop->AccessoriesContent->GetChild(i)->FindChild("Uncollected"), false);
+    }
+  if (watch) {
+    // Watching the drop's video also opens the next level.
+    LevelsManager* lms = _gm->_lms.get();
+    int next = _gm->CurrentLevel + 1;
+    if (lms && next >= 0 && next < static_cast<int>(lms->AllLevels.size())) lms->AllLevels[next].Unlocked = true;
+    Show(Child(_gm->CompletedCanvas, "RightSide/Continue/PlayIcon"), true);
+    Show(Child(_gm->CompletedCanvas, "RightSide/Continue/AdIcon"), false);
+  }
+  if (shop) {
+    shop->CheckAchievements();
+    shop->SaveAccessories();
+  }
+}
+
 const std::vector<std::string>& LevelUI::HandlerNames() {
   static const std::vector<std::string> names = {"Play",   "ClearDrawing", "UndoDrawing", "RedoDrawing",
-                                                 "Pause",  "Resume",       "Restart",     "NextLevel"};
+                                                 "Pause",  "Resume",       "Restart",     "NextLevel",
+                                                 "Dismount", "StartTiltRight", "StopTiltRight", "StartTiltLeft",
+                                                 "StopTiltLeft"};
   return names;
 }
 
@@ -255,6 +332,11 @@ std::function<void()> LevelUI::Handler(const std::string& name) {
   if (name == "Pause") return call(&LevelUI::Pause);
   if (name == "Resume") return call(&LevelUI::Resume);
   if (name == "Restart") return call(&LevelUI::Restart);
+  if (name == "Dismount") return call(&LevelUI::Dismount);
+  if (name == "StartTiltRight") return call(&LevelUI::StartTiltRight);
+  if (name == "StopTiltRight") return call(&LevelUI::StopTiltRight);
+  if (name == "StartTiltLeft") return call(&LevelUI::StartTiltLeft);
+  if (name == "StopTiltLeft") return call(&LevelUI::StopTiltLeft);
   if (name == "NextLevel")
     return [self] {
       if (self) self->LoadLevel(-1);

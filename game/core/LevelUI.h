@@ -36,6 +36,11 @@ class LevelUI : public engine::Component {
   void LoadLevel(int levelIndex);
   void LoadSceneNum(int num);
   void ResetUI();
+  void Dismount();
+  void StartTiltRight();
+  void StopTiltRight();
+  void StartTiltLeft();
+  void StopTiltLeft();
 
   // The handler a screen button names in its HubButton; empty for an unknown name.
   std::function<void()> Handler(const std::string& name);
@@ -43,6 +48,13 @@ class LevelUI : public engine::Component {
 
   // Fades a picture out by `speed` of 255 per frame.
   engine::Routine FadeOut(engine::Ref<engine::Image> picture, int speed);
+
+  // Stores "ShowBadge" and shows or hides the shop's two badges.
+  void Badge(bool display);
+  // The accessory drop panel's button: collects the drop, after a rewarded video when one was ready.
+  void CollectAccessories(bool adLoaded);
+  engine::Routine WaitTillWatchesDropAd(bool watch);
+  engine::RoutineHandle CollectDropCo;
 
  private:
   engine::Routine SwapScreens();

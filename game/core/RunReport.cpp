@@ -4,6 +4,9 @@
 #include "game/core/GameManager.h"
 #include "game/drawing/Drawing.h"
 #include "game/level/LevelManager.h"
+#include "game/rider/Movement.h"
+#include "game/level/LevelRecord.h"
+#include "game/progress/LevelsManager.h"
 
 using namespace engine;
 
@@ -21,9 +24,45 @@ const bool kRegistered = [] {
     LevelManager* lm = CurrentLevelManager();
     return lm && lm->Drawing ? report::Integer(lm->Drawing->TotalDistance) : "null";
   });
+  report::Add("Score", [] {
+    LevelManager* lm = CurrentLevelManager();
+    return lm ? report::Integer(lm->Score) : "null";
+  });
+  report::Add("Completed", [] {
+    const Level* level = CurrentLevelRecord();
+    return level ? report::Bool(level->Completed) : "null";
+  });
+  // Seconds of the closed run from Play to the close; null until a run was closed.
+  report::Add("time", [] {
+    LevelManager* lm = CurrentLevelManager();
+    return lm && lm->RunTime >= 0 ? report::Number(lm->RunTime) : "null";
+  });
+  report::Add("Levels", [] {
+    LevelsManager* lms = GameManager::gm ? GameManager::gm->_lms.get() : nullptr;
+    if (!lms) return std::string("null");
+    std::string out = "[";
+    for (const Level& level : lms->AllLevels) {
+      if (out.size() > 1) out += ",";
+      out += "{\"BestScore\":" + report::Integer(level.BestScore) + ",\"BestTime\":" + report::Number(level.BestTime) +
+             ",\"ConfirmedPickups\":" + report::Integer(level.ConfirmedPickups) + "}";
+    }
+    return out + "]";
+  });
   report::Add("LevelLines", [] {
     LevelManager* lm = CurrentLevelManager();
     return lm ? report::Integer(static_cast<long long>(lm->LevelLines.size())) : "null";
+  });
+  report::Add("Dismounted", [] {
+    Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
+    return m ? report::Bool(m->Dismounted) : "null";
+  });
+  report::Add("FrontFlipCount", [] {
+    Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
+    return m ? report::Integer(m->FrontFlipCount) : "null";
+  });
+  report::Add("BackFlipCount", [] {
+    Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
+    return m ? report::Integer(m->BackFlipCount) : "null";
   });
   return true;
 }();

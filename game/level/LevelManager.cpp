@@ -32,6 +32,7 @@ void LevelManager::Awake() {
     gm->_lb->AllPlayers.clear();
     gm->_lb->GetOtherPlayers(gm->CurrentLevel);
   }
+  RestorePickups();
   StartRoutine(SetUp());
 }
 
@@ -62,6 +63,7 @@ void LevelManager::LoadLevelSettings() {
   Star3Threshold = level.Star3Threshold;
   Boost = level.Boost;
   RestoreLines();
+  SpawnPlayer();
 }
 
 void LevelManager::RestoreLines() {

@@ -38,7 +38,30 @@ class LevelManager : public engine::Component {
   // Set once the set-up routine has run (tests wait for it).
   bool setUpDone = false;
 
+  // ---- the rider (game/rider/RiderSpawn.cpp) ----
+  // The rider template at "SpawnPoint", named "PlayerHolder", followed by the camera, dressed.
+  void SpawnPlayer();
+  // Head, colours, scooter pictures and worn accessories from the profile.
+  void RefreshPlayer();
+  // Indices of the accessories the profile wears, ascending.
+  std::vector<int> GetSelectedAccessories() const;
+
+  // ---- completion (LevelCompletion.cpp) ----
+  // Game seconds from Play to the close of the run; -1 until the run is closed.
+  float RunTime = -1;
+  // Closes the run: completed screen (or the ending screen), stars, bests, drop, post, leaderboard,
+  // maybe a pop-up or an ad, and the level saved.
+  void GameOver();
+  engine::Routine TurnOnStar(engine::Ref<engine::GameObject> star, float delay);
+  // "mm:ss.hh", minutes at least two digits, hundredths cut (never rounded up).
+  static std::string FloatToTimeString(float time);
+  engine::Routine ShowAd(float delay);
+  // Hands out the level's accessory drop on the completed screen.
+  void Drop(bool adLoaded);
+
  private:
+  // Ink pickups already collected give their ink and leave; owned colours' pickups leave (PickupRestore.cpp).
+  void RestorePickups();
   engine::Routine SetUp();
   void LoadLevelSettings();
   void RestoreLines();

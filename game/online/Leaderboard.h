@@ -17,4 +17,7 @@ class Leaderboard : public engine::Component {
   std::vector<LeaderboardPlayer> AllPlayers;
   int requestedLevel = -1;
   void GetOtherPlayers(int level) { requestedLevel = level; }
+  // Completes, sorts and shows the completed screen's rows, once per completion after the bests
+  // were updated. The view comes with the online work; until then it shows nothing.
+  void CreateLeaderboard() {}
 };

@@ -17,4 +17,9 @@ class LevelsManager : public engine::Component {
   void SaveLevels();
   // Levels saved so far (tests and benchmarks read it).
   int saveCount = 0;
+  // Fills one entry of the level list (found by index when `level` is empty). The list comes with
+  // the level-list work; until then there is no entry to fill.
+  void SetUpLevel(bool FirstTime, engine::Ref<engine::GameObject> level, int levelIndex, bool adLoaded) {
+    (void)FirstTime, (void)level, (void)levelIndex, (void)adLoaded;
+  }
 };

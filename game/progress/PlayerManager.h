@@ -19,6 +19,14 @@ class PlayerManager : public engine::Component {
   void Load();
   void Save();
 
+  // Timed routine: posts a result of the 1-based level `level` to the statistics server. The
+  // protocol comes with the online work; until then the post is only recorded.
+  engine::Routine PostLevelInfo(int level) {
+    postedLevels.push_back(level);
+    co_return;
+  }
+  std::vector<int> postedLevels;  // levels posted so far (tests read it)
+
   // A new random identifier in the canonical 8-4-4-4-12 lower-case form.
   static std::string NewIdentifier();
 };

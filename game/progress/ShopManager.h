@@ -15,4 +15,10 @@ class ShopManager : public engine::Component {
   void SaveColors();
   void LoadAccessories();
   void SaveAccessories();
+
+  // Set once the shop's lists have been built (the shop work builds them).
+  bool ShopOpened = false;
+  engine::Ref<engine::GameObject> AccessoriesContent;  // the accessory list's container
+  // Reports the collection achievements. Comes with the shop work; until then nothing is reported.
+  void CheckAchievements() {}
 };

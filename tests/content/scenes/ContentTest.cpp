@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
+#include "game/core/HubButton.h"
 #include "game/level/AreaBounds.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
@@ -73,8 +74,9 @@ class ContentWorld {
 
 std::vector<std::string> BuildList() {
   std::ifstream in(kContent + "/build.json");
+  nlohmann::json doc = nlohmann::json::parse(in);
   std::vector<std::string> scenes;
-  for (auto& s : nlohmann::json::parse(in)["scenes"]) scenes.push_back(s.get<std::string>());
+  for (auto& s : doc["scenes"]) scenes.push_back(s.get<std::string>());
   return scenes;
 }
 
@@ -208,6 +210,36 @@ TEST_F(HubTree, HasEveryScreenObjectTheGameLooksUp) {
   GameObject* rows = hub->Find("CompletedCanvas/RightSide/PlayersList/Content");
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->tag, "LeaderboardItemsParent");
+}
+
+// Buttons whose handler exists: each names it in a HubButton on the object carrying the Button.
+struct Wiring {
+  const char* path;
+  std::vector<std::string> handlers;
+};
+const Wiring kWiring[] = {
+    {"DrawingCanvas/Play/TouchDetect", {"Play"}},
+    {"DrawingCanvas/Clear/TouchDetect", {"ClearDrawing"}},
+    {"DrawingCanvas/Undo/TouchDetect", {"UndoDrawing"}},
+    {"DrawingCanvas/Redo/TouchDetect", {"RedoDrawing"}},
+    {"GameplayCanvas/Pause/TouchDetect", {"Pause"}},
+    {"GameplayCanvas/Retry/TouchDetect", {"Restart"}},
+    {"GameplayCanvas/Dismount/TouchDetect", {"Dismount"}},
+    {"PauseCanvas/Window/Resume", {"Resume"}},
+    {"PauseCanvas/Window/Restart/TouchDetect", {"Resume", "Restart"}},
+    {"CompletedCanvas/RightSide/Continue", {"NextLevel"}},
+};
+
+TEST_F(HubTree, ButtonsNameTheirHandlers) {
+  for (const Wiring& w : kWiring) {
+    SCOPED_TRACE(w.path);
+    GameObject* o = hub->Find(w.path);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->GetComponent<Button>(), nullptr);
+    std::vector<std::string> named;
+    for (HubButton* b : o->GetComponents<HubButton>()) named.push_back(b->Handler);
+    EXPECT_EQ(named, w.handlers);
+  }
 }
 
 TEST_F(HubTree, ScreensStartHiddenExceptTheDrawingScreenAndThePopupParent) {
