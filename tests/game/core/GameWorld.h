@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioModule.h"
+#include "tests/game/GameTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
-#include "engine/physics/PhysicsModule.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/Drawing.h"
@@ -25,27 +23,14 @@
 
 namespace gametest {
 
-class DataDir {
- public:
-  DataDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pellavia-game-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~DataDir() { std::filesystem::remove_all(path); }
-  std::string path;
-};
+using DataDir = TempFolder;
 
 class GameWorld {
  public:
   explicit GameWorld(const std::string& dataDir) {
     engine::EngineOptions o;
     o.dataDir = dataDir;
-    engine = std::make_unique<engine::Engine>(o);
-    engine->AddModule(std::make_unique<engine::PhysicsModule>());
-    engine->AddModule(std::make_unique<engine::RenderModule>());
-    engine::UiSystem::Install(*engine);
-    engine->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
-    EXPECT_TRUE(engine->scenes().LoadBuildList().ok());
+    engine = HeadlessGame(o);
     engine->inputSampler = [this](engine::Input& in) {
       for (auto& event : pending_) event(in);
       pending_.clear();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioModule.h"
+#include "tests/game/GameTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -18,9 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/level/AreaBounds.h"
@@ -29,14 +27,9 @@
 
 namespace leveltest {
 
-class DataDir {
+class DataDir : public gametest::TempFolder {
  public:
-  DataDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pellavia-level-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~DataDir() { std::filesystem::remove_all(path); }
-  std::string path;
+  DataDir() : TempFolder("pellavia-level") {}
 };
 
 inline engine::Prefab LoadPrefab(const std::string& path) {
@@ -50,12 +43,7 @@ class LevelWorld {
   explicit LevelWorld(const std::string& dataDir) {
     engine::EngineOptions o;
     o.dataDir = dataDir;
-    engine = std::make_unique<engine::Engine>(o);
-    engine->AddModule(std::make_unique<engine::PhysicsModule>());
-    engine->AddModule(std::make_unique<engine::RenderModule>());
-    engine::UiSystem::Install(*engine);
-    engine->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
-    EXPECT_TRUE(engine->scenes().LoadBuildList().ok());
+    engine = gametest::HeadlessGame(o);
   }
 
   // A fresh, empty level scene (the first level's name and build index). Nothing listens for its

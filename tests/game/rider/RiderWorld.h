@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioModule.h"
+#include "tests/game/GameTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
-#include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelUI.h"
@@ -109,14 +107,9 @@ class ContentDir {
   std::string path;
 };
 
-class DataDir {
+class DataDir : public gametest::TempFolder {
  public:
-  DataDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pellavia-rider-data-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~DataDir() { fs::remove_all(path); }
-  std::string path;
+  DataDir() : TempFolder("pellavia-rider-data") {}
 };
 
 // The level loaded and set up, the rider spawned and waiting in the drawing phase.
@@ -126,12 +119,7 @@ class RiderWorld {
     engine::EngineOptions o;
     o.dataDir = data.path;
     o.contentDir = content.path;
-    engine = std::make_unique<engine::Engine>(o);
-    engine->AddModule(std::make_unique<engine::PhysicsModule>());
-    engine->AddModule(std::make_unique<engine::RenderModule>());
-    engine::UiSystem::Install(*engine);
-    engine->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
-    EXPECT_TRUE(engine->scenes().LoadBuildList().ok());
+    engine = gametest::HeadlessGame(o);
     EXPECT_TRUE(engine->scenes().LoadSceneNow(0).ok());
     for (int i = 0; i < 10 && !(level() && level()->setUpDone); ++i) Frames();
     EXPECT_TRUE(level() && level()->setUpDone);

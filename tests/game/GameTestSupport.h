@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the game's tests: temporary folders, and a headless engine with every module the game
+// uses, its build list loaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/render/RenderModule.h"
+#include "engine/ui/UiSystem.h"
+
+namespace gametest {
+
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "pellavia-game") {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+};
+
+inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions& options) {
+  auto e = std::make_unique<engine::Engine>(options);
+  e->AddModule(std::make_unique<engine::PhysicsModule>());
+  e->AddModule(std::make_unique<engine::RenderModule>());
+  engine::UiSystem::Install(*e);
+  e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
+  EXPECT_TRUE(e->scenes().LoadBuildList().ok());
+  return e;
+}
+
+}  // namespace gametest
