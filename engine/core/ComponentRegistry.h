@@ -43,6 +43,14 @@ struct FieldContext {
     c.field += suffix;
     return c;
   }
+  // The context of item i of a list: field "name[i]".
+  FieldContext Item(size_t i) const {
+    FieldContext c = *this;
+    c.field += '[';  // appended piece by piece: g++ 12 -O3 misreads "[" + to_string(i) (-Wrestrict)
+    c.field += std::to_string(i);
+    c.field += ']';
+    return c;
+  }
 };
 
 // A reference written as a path, resolved once the whole tree of the file exists.
@@ -226,10 +234,7 @@ struct FieldCodec<std::vector<T>> {
     out.clear();
     out.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      std::string index = "[";  // built step by step: g++ 12 -O3 misreads "[" + to_string(i) (-Wrestrict)
-      index += std::to_string(i);
-      index += ']';
-      FieldContext item = ctx.Sub(index);
+      FieldContext item = ctx.Item(i);
       if (Status s = FieldCodec<T>::Read(j[i], out[i], item); !s) return s;
     }
     return Status::Ok();

@@ -50,7 +50,7 @@ struct FieldCodec<RigidbodyConstraints2D> {
     RigidbodyConstraints2D sum = RigidbodyConstraints2D::None;
     for (size_t i = 0; i < j.size(); ++i) {
       RigidbodyConstraints2D one{};
-      FieldContext item = ctx.Sub("[" + std::to_string(i) + "]");
+      FieldContext item = ctx.Item(i);
       if (Status s = ReadOne(j[i], one, item); !s) return s;
       sum = sum | one;
     }
