@@ -46,7 +46,7 @@ struct FieldContext {
   // The context of item i of a list: field "name[i]".
   FieldContext Item(size_t i) const {
     FieldContext c = *this;
-    c.field += '[';  // appended piece by piece: g++ 12 -O3 misreads "[" + to_string(i) (-Wrestrict)
+    c.field += '[';
     c.field += std::to_string(i);
     c.field += ']';
     return c;
