@@ -1,16 +1,24 @@
-// A level run headless: the per-frame cost of physics and game logic (median and p99 of each frame),
-// and a 30-second run simulated against real time. The first level, with one stroke across its gap,
-// played from Play for 30 seconds of game time.
+// A level run: the per-frame cost of physics and game logic headless (median and p99 of each frame),
+// a 30-second run simulated against real time, and the whole rendered frame at 1280x720 (in a window
+// with --window, under xvfb-run). The level (build index, $PELLAVIA_BENCH_SCENE, default 3) gets one
+// stroke along its ground from the spawn and is played from Play for 30 seconds of game time.
+//   bench_level_run [--window]
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <vector>
 
+#include "engine/app/Display.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderModule.h"
@@ -25,17 +33,26 @@ using namespace engine;
 namespace {
 
 constexpr int kFramesPerRun = 30 * 60;
+bool gWindowed = false;
 
-std::unique_ptr<Engine> StartLevel(const std::string& dataDir) {
+int BenchScene() {
+  const char* s = std::getenv("PELLAVIA_BENCH_SCENE");
+  return s && *s ? std::atoi(s) : 3;
+}
+
+std::unique_ptr<Engine> StartLevel(const std::string& dataDir, bool draw) {
   EngineOptions o;
   o.dataDir = dataDir;
   auto e = std::make_unique<Engine>(o);
+  e->settings().Set("vsync", "false");
   e->AddModule(std::make_unique<PhysicsModule>());
-  e->AddModule(std::make_unique<RenderModule>());
+  RenderModuleOptions ro;
+  ro.drawHeadlessFrames = draw;
+  e->AddModule(std::make_unique<RenderModule>(ro));
   UiSystem::Install(*e);
   e->AddModule(std::make_unique<AudioModule>(AudioOutput::Silent));
   e->scenes().LoadBuildList();
-  e->scenes().LoadSceneNow(3);
+  e->scenes().LoadSceneNow(BenchScene());
   for (int i = 0; i < 30; ++i) e->RunFrame(1.0 / 60);
   // One stroke along the ground line, from the spawn's ledge over the gap.
   Drawing& d = *GameManager::gm->_lm->Drawing;
@@ -51,7 +68,8 @@ std::unique_ptr<Engine> StartLevel(const std::string& dataDir) {
   return e;
 }
 
-void BM_LevelRun30Seconds(benchmark::State& state) {
+// Times every frame of a 30-second run; draw: the renderer draws each frame (headless or windowed).
+void TimeRun(benchmark::State& state, bool draw) {
   auto dir = std::filesystem::temp_directory_path() / ("pellavia-bench-level-" + std::to_string(getpid()));
   std::vector<double> frameMs;
   double runSeconds = 0;
@@ -59,7 +77,7 @@ void BM_LevelRun30Seconds(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    auto engine = StartLevel(dir.string());
+    auto engine = StartLevel(dir.string(), draw);
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < kFramesPerRun; ++f) {
@@ -78,8 +96,36 @@ void BM_LevelRun30Seconds(benchmark::State& state) {
   state.counters["faster_than_real_time"] = 30.0 * static_cast<double>(state.iterations()) / runSeconds;
   std::filesystem::remove_all(dir);
 }
+
+void BM_LevelRun30Seconds(benchmark::State& state) {
+  app::CurrentDisplay() = app::Display{};
+  TimeRun(state, false);
+}
 BENCHMARK(BM_LevelRun30Seconds)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LevelRenderedFrames(benchmark::State& state) {
+  app::Display& display = app::CurrentDisplay();
+  display = app::Display{};
+  display.headless = !gWindowed;
+  if (gWindowed) {
+    SDL_Init(SDL_INIT_VIDEO);
+    display.window = SDL_CreateWindow("bench", 0, 0, display.width, display.height, 0);
+  }
+  TimeRun(state, true);
+  if (display.window) {
+    SDL_DestroyWindow(display.window);
+    display.window = nullptr;
+    SDL_Quit();
+  }
+}
+BENCHMARK(BM_LevelRenderedFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--window") == 0) gWindowed = true;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
