@@ -68,29 +68,29 @@ inline std::string StrokeObject(const Stroke& s, int n) {
          R"({"type": "PolygonCollider2D", "points": [)" + path + "]}]}";
 }
 
-inline std::string LevelScene(const LevelSpec& spec) {
+inline std::string LevelScene(const LevelSpec& layout) {
   std::string objects =
       R"({"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -10], "components": [{"type": "Camera", "orthographicSize": 15}]},)"
       R"({"name": "OverlayCanvas", "components": [{"type": "Canvas", "sortingOrder": 5}]},)"
-      R"({"name": "SpawnPoint", "position": [)" + Num(spec.spawn.x) + "," + Num(spec.spawn.y) + R"(]},)"
+      R"({"name": "SpawnPoint", "position": [)" + Num(layout.spawn.x) + "," + Num(layout.spawn.y) + R"(]},)"
       R"({"name": "LevelManager", "tag": "LevelManager", "components": [{"type": "LevelManager", "GameManagerPrefab": "prefabs/Hub.json")" +
-      std::string(spec.withPrefab ? R"(, "PlayerPrefab": "prefabs/PlayerHolder.json")" : "") +
+      std::string(layout.withPrefab ? R"(, "PlayerPrefab": "prefabs/PlayerHolder.json")" : "") +
       R"(}, {"type": "AreaBounds", "Min": [-1000, -200], "Max": [3000, 1000], "RelativeToObject": false}]})";
   int n = 0;
-  for (const Box& b : spec.boxes)
+  for (const Box& b : layout.boxes)
     objects += R"(,{"name": "Ground)" + std::to_string(n++) + R"(", "layer": ")" + b.layer + R"(", "position": [)" + Num(b.x) + "," +
                Num(b.y) + R"(], "rotation": )" + Num(b.rotation) +
                R"(, "components": [{"type": "Rigidbody2D", "bodyType": "Static"}, {"type": "BoxCollider2D", "size": [)" + Num(b.w) + "," +
                Num(b.h) + "]}]}";
   n = 0;
-  for (const Stroke& s : spec.strokes) objects += "," + StrokeObject(s, n++);
+  for (const Stroke& s : layout.strokes) objects += "," + StrokeObject(s, n++);
   return R"({"objects": [)" + objects + "]}";
 }
 
 // A content folder: the real content linked in, the build list and the level scene written here.
 class ContentDir {
  public:
-  explicit ContentDir(const LevelSpec& spec) {
+  explicit ContentDir(const LevelSpec& layout) {
     std::string tmpl = (fs::temp_directory_path() / "pellavia-rider-XXXXXX").string();
     path = mkdtemp(tmpl.data());
     fs::path real = PELLAVIA_SOURCE_CONTENT_DIR;
@@ -101,7 +101,7 @@ class ContentDir {
     }
     fs::create_directories(fs::path(path) / "scenes");
     std::ofstream(fs::path(path) / "build.json") << R"({"scenes": ["scenes/level_1.json"]})";
-    std::ofstream(fs::path(path) / "scenes" / "level_1.json") << LevelScene(spec);
+    std::ofstream(fs::path(path) / "scenes" / "level_1.json") << LevelScene(layout);
   }
   ~ContentDir() { fs::remove_all(path); }
   std::string path;
@@ -115,7 +115,7 @@ class DataDir : public gametest::TempFolder {
 // The level loaded and set up, the rider spawned and waiting in the drawing phase.
 class RiderWorld {
  public:
-  explicit RiderWorld(const LevelSpec& spec) : content(spec) {
+  explicit RiderWorld(const LevelSpec& layout) : content(layout) {
     engine::EngineOptions o;
     o.dataDir = data.path;
     o.contentDir = content.path;
