@@ -153,7 +153,9 @@ TEST(LevelCatalog, ShippedCatalogue) {
     EXPECT_FALSE(l.Idea.empty());
     EXPECT_GE(l.DefaultMaterial, 100);
     EXPECT_LE(l.DefaultMaterial, 400);
-    float launch = l.Boost + Scooters::ScootersInfo()[Scooters::GetScooterIndexByName(l.Scooter)].Speed;
+    // The last level is the final one, which launches at its Boost alone.
+    bool last = &l == &levels->back();
+    float launch = l.Boost + (last ? 0 : Scooters::ScootersInfo()[Scooters::GetScooterIndexByName(l.Scooter)].Speed);
     EXPECT_GE(launch, 20.0f);
     EXPECT_LE(launch, 45.0f);
   }
