@@ -37,6 +37,7 @@ struct FieldContext {
   std::string objectPath;
   std::string component;
   std::string field;
+  bool overriding = false;  // setting some fields of a prefab's component: required ones are already set
   Status Fail(std::string_view problem) const;
   FieldContext Sub(const std::string& suffix) const {
     FieldContext c = *this;
@@ -111,7 +112,7 @@ class FieldTable {
       if (Status s = e->apply(target, it.value(), fc); !s) return s;
     }
     for (const Entry& e : entries_) {
-      if (e.required && !object.contains(e.name)) {
+      if (e.required && !ctx.overriding && !object.contains(e.name)) {
         FieldContext fc = ctx;
         fc.field = ctx.field.empty() ? e.name : ctx.field + "." + e.name;
         return fc.Fail("required field is missing");

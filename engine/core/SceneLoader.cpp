@@ -135,7 +135,9 @@ Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext
           break;
         }
       if (existing) {
-        if (Status s = reg->apply(*existing, entry, cc); !s) return s;
+        FieldContext oc = cc;
+        oc.overriding = true;
+        if (Status s = reg->apply(*existing, entry, oc); !s) return s;
         if (Status s = existing->Validate(); !s) return cc.Fail(s.message());
         continue;
       }

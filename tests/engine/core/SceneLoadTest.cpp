@@ -71,7 +71,7 @@ TEST(SceneFiles, EveryFieldKindIsReadAndReferencesResolve) {
                      "Tunings": [{"gain": 2, "steps": [1, 2]}, {"gain": 3}], "Spawn": "prefabs/crate.json"}]},
     {"name": "Other", "children": [{"name": "Leaf", "components": [{"type": "Probe", "Speed": 0}]}]},
     {"name": "Box", "prefab": "prefabs/crate.json", "position": [5, 0]},
-    {"name": "Heavy", "prefab": "prefabs/crate.json", "components": [{"type": "Probe", "Speed": 9, "Target": "Other"}],
+    {"name": "Heavy", "prefab": "prefabs/crate.json", "components": [{"type": "Probe", "Count": 9, "Target": "Other"}],
      "children": [{"name": "Extra"}]}
   ]})"}});
   world.content.Write("prefabs/crate.json", kPrefab);
@@ -104,7 +104,8 @@ TEST(SceneFiles, EveryFieldKindIsReadAndReferencesResolve) {
   GameObject* heavy = s.Find("Heavy");
   ASSERT_NE(heavy, nullptr);
   EXPECT_EQ(heavy->GetComponents<Probe>().size(), 1u) << "a listed component of the prefab's type overrides it";
-  EXPECT_EQ(heavy->GetComponent<Probe>()->Speed, 9);
+  EXPECT_EQ(heavy->GetComponent<Probe>()->Count, 9);
+  EXPECT_EQ(heavy->GetComponent<Probe>()->Speed, 2) << "an override need not repeat the required fields";
   EXPECT_EQ(heavy->GetComponent<Probe>()->Target.get(), s.Find("Other")) << "override paths are the scene's";
   EXPECT_NE(heavy->Find("Lid"), nullptr);
   EXPECT_NE(heavy->Find("Extra"), nullptr) << "and children are added";
