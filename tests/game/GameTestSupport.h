@@ -38,4 +38,18 @@ inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions&
   return e;
 }
 
+inline void RunFrames(engine::Engine& e, int n = 1) {
+  for (int i = 0; i < n; ++i) e.RunFrame(1.0 / 60.0);
+}
+
+// Runs frames until the condition holds, at most `limit`; returns whether it held.
+template <class F>
+bool RunFramesUntil(engine::Engine& e, F&& done, int limit = 600) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    RunFrames(e);
+  }
+  return done();
+}
+
 }  // namespace gametest

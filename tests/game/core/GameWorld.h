@@ -40,17 +40,10 @@ class GameWorld {
   // Input for the next frame: fed after the frame's input reset, like window events.
   void Feed(std::function<void(engine::Input&)> event) { pending_.push_back(std::move(event)); }
 
-  void Frames(int n = 1) {
-    for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
-  }
-  // Runs frames until the condition holds, at most `limit`; returns whether it held.
+  void Frames(int n = 1) { RunFrames(*engine, n); }
   template <class F>
   bool FramesUntil(F&& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames();
-    }
-    return done();
+    return RunFramesUntil(*engine, std::forward<F>(done), limit);
   }
   // Loads a level scene directly and waits for its set-up.
   void EnterLevel(int buildIndex) {

@@ -95,16 +95,10 @@ class LevelWorld {
     }, tag, layer);
   }
 
-  void Frames(int n = 1) {
-    for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
-  }
+  void Frames(int n = 1) { gametest::RunFrames(*engine, n); }
   template <class F>
   bool FramesUntil(F&& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames();
-    }
-    return done();
+    return gametest::RunFramesUntil(*engine, std::forward<F>(done), limit);
   }
   // Runs frames until `seconds` more of game time have passed.
   void GameSeconds(float seconds) {

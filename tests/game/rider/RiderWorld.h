@@ -126,9 +126,7 @@ class RiderWorld {
     Frames(2);  // the rider, spawned at the end of the set-up frame, starts
   }
 
-  void Frames(int n = 1) {
-    for (int i = 0; i < n; ++i) engine->RunFrame(1.0 / 60.0);
-  }
+  void Frames(int n = 1) { gametest::RunFrames(*engine, n); }
   GameManager* hub() const { return GameManager::gm.get(); }
   LevelManager* level() const { return hub() ? hub()->_lm.get() : nullptr; }
   Movement* rider() const { return hub() ? hub()->_m.get() : nullptr; }
