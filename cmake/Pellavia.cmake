@@ -4,7 +4,7 @@ set(PELLAVIA_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
 function(pellavia_defaults target)
   # -Wrestrict is off: g++ 12 at -O3 reports string concatenations such as "[" + std::to_string(i)
   # as overlapping copies inside libstdc++ (a known false positive of that release).
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   target_compile_definitions(${target} PRIVATE PELLAVIA_SOURCE_CONTENT_DIR="${PELLAVIA_CONTENT_DIR}")
 endfunction()
 
