@@ -20,6 +20,4 @@ int TakeTarget() {
   return t;
 }
 
-int PendingTarget() { return gTarget; }
-
 }  // namespace SceneChange

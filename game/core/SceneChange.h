@@ -7,6 +7,5 @@ namespace SceneChange {
 void Load(int buildIndex);
 // The remembered target, or -1; the loading scene takes it.
 int TakeTarget();
-int PendingTarget();
 
 }  // namespace SceneChange
