@@ -70,22 +70,17 @@ std::string BuildAnswer(const std::vector<FriendResult>& entries) {
   out += kHeadBeforeMarker;
   out += kMarker;
   out += kHeadAfterMarker;
+  auto pair = [&out](std::string_view key, std::string_view value, char end) {
+    out += key;
+    out += value;
+    out += end;
+  };
   for (const FriendResult& entry : entries) {
-    out += kKeyScore;
-    out += std::to_string(entry.score);
-    out += kPairSeparator;
-    out += kKeyTime;
-    out += FormatFloat(entry.time);
-    out += kPairSeparator;
-    out += kKeyFbid;
-    out += NeutraliseFreeText(entry.fbid);
-    out += kPairSeparator;
-    out += kKeyName;
-    out += NeutraliseFreeText(entry.name);
-    out += kPairSeparator;
-    out += kKeyFbName;
-    out += NeutraliseFreeText(entry.fbName);
-    out += kEntryEnd;
+    pair(kKeyScore, std::to_string(entry.score), kPairSeparator);
+    pair(kKeyTime, FormatFloat(entry.time), kPairSeparator);
+    pair(kKeyFbid, NeutraliseFreeText(entry.fbid), kPairSeparator);
+    pair(kKeyName, NeutraliseFreeText(entry.name), kPairSeparator);
+    pair(kKeyFbName, NeutraliseFreeText(entry.fbName), kEntryEnd);
   }
   out += kTail;
   return out;
