@@ -3,10 +3,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
 #include "game/core/SceneNames.h"
+#include "game/progress/PlayerManager.h"
 #include "game/progress/StoredKeys.h"
 
 using namespace engine;
@@ -17,6 +19,20 @@ void CharacterCreator::Start() {
   if (gm && gm->DrawingCanvas) gm->DrawingCanvas->SetActive(false);
   if (PlayButton)
     if (Button* b = PlayButton->GetComponent<Button>()) b->onClick.AddListener([this] { Finish(); });
+  InputField* input = NameInputField ? NameInputField->GetComponent<InputField>() : nullptr;
+  if (input) {
+    if (gm && gm->_pm) input->text = gm->_pm->PlayerName;
+    input->onEndEdit.AddListener([this](const std::string&) { ConfirmName(); });
+  }
+}
+
+void CharacterCreator::ConfirmName() {
+  InputField* input = NameInputField ? NameInputField->GetComponent<InputField>() : nullptr;
+  if (input && GameManager::gm && GameManager::gm->_pm) GameManager::gm->_pm->PlayerName = input->text;
+}
+
+void CharacterCreator::SelectWomanGender() {
+  if (GameManager::gm && GameManager::gm->_pm) GameManager::gm->_pm->PlayerGender = save::PlayerGender::female;
 }
 
 void CharacterCreator::Finish() {
@@ -27,5 +43,6 @@ void CharacterCreator::Finish() {
 }
 
 ENGINE_REGISTER_COMPONENT(CharacterCreator, [](FieldTable<CharacterCreator>& t) {
-  t.Field("GameManagerPrefab", &CharacterCreator::GameManagerPrefab, kRequired).Field("PlayButton", &CharacterCreator::PlayButton);
+  t.Field("GameManagerPrefab", &CharacterCreator::GameManagerPrefab, kRequired).Field("PlayButton", &CharacterCreator::PlayButton)
+      .Field("NameInputField", &CharacterCreator::NameInputField);
 });

@@ -1,10 +1,12 @@
 #pragma once
 // The player's profile: kept in memory, read once when the hub is made, written whole on change.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "game/progress/SaveRecords.h"
+#include "game/social/Friend.h"
 
 class PlayerManager : public engine::Component {
  public:
@@ -14,6 +16,15 @@ class PlayerManager : public engine::Component {
   std::string AccessoriesColor = "blue1";
   std::string ScooterColor = "grey1";
   std::vector<bool> PlayerAccessories;
+
+  // The social-network profile, filled in by FacebookManager as its answers arrive; kept after a
+  // logout until the next login replaces it. Not saved: it comes again with every login.
+  std::string FacebookId;
+  std::string FacebookName;
+  std::string FacebookGender;
+  std::string FacebookEmail;
+  std::shared_ptr<engine::Sprite> FacebookPicture;
+  FriendList AllFriends;  // the same records as FacebookManager::LoadedFriendsList
 
   void Awake() override;
   void Load();
@@ -26,6 +37,13 @@ class PlayerManager : public engine::Component {
     co_return;
   }
   std::vector<int> postedLevels;  // levels posted so far (tests read it)
+  // Timed routine: posts the player's information, social fields included, to the statistics
+  // server. Comes with the online work; until then the post is only counted.
+  engine::Routine PostPlayerInfo() {
+    ++playerInfoPosts;
+    co_return;
+  }
+  int playerInfoPosts = 0;
 
   // A new random identifier in the canonical 8-4-4-4-12 lower-case form.
   static std::string NewIdentifier();
