@@ -113,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"bad_space", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2, \"space\": \"uv\"}", "\"space\""},
         ScriptCase{"bad_state", "{\"frame\": 1, \"action\": \"Undo\", \"state\": \"hold\"}", "\"state\""},
         ScriptCase{"two_kinds", "{\"frame\": 1, \"action\": \"Undo\", \"button\": \"A\"}", "exactly one"},
-        ScriptCase{"unknown_field", "{\"frame\": 1, \"button\": \"A\", \"force\": 3}", "\"force\""}),
+        ScriptCase{"unknown_field", "{\"frame\": 1, \"button\": \"A\", \"force\": 3}", "\"force\""},
+        ScriptCase{"focus_text_key",
+                   "{\"frame\": 1, \"focus\": \"NameInput\"}\n{\"frame\": 2, \"text\": \"Ad\u00e9\"}\n"
+                   "{\"frame\": 3, \"key\": \"Escape\", \"state\": \"press\"}\n",
+                   ""},
+        ScriptCase{"key_without_state", "{\"frame\": 1, \"key\": \"Escape\"}", "\"state\""},
+        ScriptCase{"empty_focus", "{\"frame\": 1, \"focus\": \"\"}", "object path or name"},
+        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
@@ -137,6 +144,31 @@ TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
   in.BeginFrame();
   EXPECT_FALSE(in.GetActionDown("Continue"));
   EXPECT_TRUE(in.GetAction("Continue")) << "held until released";
+}
+
+TEST(InputScript, KeysReachTheirActionsAndTextReachesTheTypedBuffer) {
+  TempDir content;
+  content.Write("input/bindings.json", R"({"Back": {"keys": ["Escape"]}, "Continue": {"keys": ["Return"]}})");
+  files::SetContentDir(content.path());
+  Input in;
+  in.LoadBindings("");
+  files::SetContentDir("");
+  auto script = app::InputScript::Parse(
+      "{\"frame\": 1, \"key\": \"Escape\", \"state\": \"press\"}\n"
+      "{\"frame\": 1, \"text\": \"Zo\u00eb\"}\n"
+      "{\"frame\": 2, \"key\": \"Escape\", \"state\": \"release\"}\n"
+      "{\"frame\": 2, \"key\": \"Return\", \"state\": \"press\"}\n",
+      "s");
+  ASSERT_TRUE(script.ok()) << script.error();
+  in.BeginFrame();
+  script->Apply(1, in);
+  EXPECT_TRUE(in.GetActionDown("Back"));
+  EXPECT_EQ(in.typedText(), "Zo\xc3\xab");
+  in.BeginFrame();
+  script->Apply(2, in);
+  EXPECT_TRUE(in.GetActionUp("Back"));
+  EXPECT_TRUE(in.GetActionDown("Continue"));
+  EXPECT_EQ(in.typedText(), "\n") << "Return also ends a text input's editing";
 }
 
 TEST(InputBindings, PlayersFileReplacesDefaultsActionByAction) {
