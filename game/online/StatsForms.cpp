@@ -26,7 +26,7 @@ RegistrationFields RegistrationAt(std::chrono::system_clock::time_point now, con
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char date[16], time[16];
+  char date[40], time[40];  // room for any int the formats could print
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900);
   std::snprintf(time, sizeof time, " %02d:%02d:%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
   return {date, time, StatsPlatformName(platformSetting)};
