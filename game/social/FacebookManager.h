@@ -4,9 +4,10 @@
 // social-network service (platform/SocialNetwork.h).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
-#include "game/social/Friend.h"
+#include "game/progress/Friend.h"
 
 class GameManager;
 class CharacterCreator;
@@ -30,7 +31,7 @@ class FacebookManager : public engine::Component {
   int FriendsLimit = 10;
   engine::Ref<GameManager> _gm;
   engine::Ref<CharacterCreator> _cc;
-  FriendList LoadedFriendsList;
+  std::vector<std::shared_ptr<Friend>> LoadedFriendsList;  // the same records as PlayerManager::AllFriends
   bool MustLogin = false;
 
   FacebookManager();
