@@ -5,6 +5,7 @@
 
 #include "engine/app/Runner.h"
 #include "engine/core/Prefs.h"
+#include "engine/http/HttpModule.h"
 #include "engine/ui/InputField.h"
 #include "game/core/GameManager.h"
 #include "game/progress/PlayerManager.h"
@@ -13,6 +14,7 @@
 #include "game/progress/SaveFiles.h"
 #include "game/progress/StoredKeys.h"
 #include "tests/game/core/GameWorld.h"
+#include "tests/game/online/StatsTestServer.h"
 
 using namespace engine;
 using gametest::GameWorld;
@@ -110,6 +112,22 @@ TEST(CharacterCreator, ReenteringShowsTheStoredNameAndGender) {
   auto* field = again.world.engine->activeScene().Find("CharacterCreator/Name Input Field")->GetComponent<InputField>();
   EXPECT_EQ(field->text, "Zoe");
   EXPECT_EQ(again.profile().PlayerGender, save::PlayerGender::female);
+}
+
+TEST(CharacterCreator, PlayRegistersThePlayerEvenThoughItsSceneIsGone) {
+  gametest::DataDir data;
+  gametest::StatsTestServer server;
+  Creator c(data.path);
+  server.Use(*c.world.engine);
+  c.world.engine->AddModule(std::make_unique<HttpModule>());
+  c.Type("Ada\n");
+  c.Press("Play");
+  ASSERT_TRUE(c.ReachedFirstLevel());
+  ASSERT_TRUE(c.world.FramesUntil([&] { return PlayerPrefs::GetInt(StoredKeys::kRegistered) == 1; }, 6000))
+      << "the player-info post runs on the hub and is answered after the creator scene has closed";
+  auto sent = server.Requests("/stats/write");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find("playerNamePOST=Ada"), std::string::npos) << sent[0].body;
 }
 
 TEST(CharacterCreator, TheConnectButtonShowsOnlyOnPhones) {
