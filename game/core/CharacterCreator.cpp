@@ -7,6 +7,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
 #include "game/core/SceneNames.h"
+#include "game/progress/PlayerManager.h"
 #include "game/progress/StoredKeys.h"
 
 using namespace engine;
@@ -23,6 +24,11 @@ void CharacterCreator::Finish() {
   if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->PlaySfx("UISFX");
   PlayerPrefs::SetInt(StoredKeys::kCharacterCreated, 1);
   if (GameManager::gm) GameManager::gm->CurrentLevel = 0;
+  // Started on the hub's profile owner, not on this scene: the scene change must not cut it off.
+  if (GameManager::gm && GameManager::gm->_pm) {
+    PlayerManager& pm = *GameManager::gm->_pm;
+    pm.StartRoutine(pm.PostPlayerInfo());
+  }
   SceneChange::Load(scenes::kFirstLevel);
 }
 

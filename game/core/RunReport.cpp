@@ -6,6 +6,7 @@
 #include "game/level/LevelManager.h"
 #include "game/rider/Movement.h"
 #include "game/level/LevelRecord.h"
+#include "game/online/Leaderboard.h"
 #include "game/progress/LevelsManager.h"
 
 using namespace engine;
@@ -45,6 +46,18 @@ const bool kRegistered = [] {
       if (out.size() > 1) out += ",";
       out += "{\"BestScore\":" + report::Integer(level.BestScore) + ",\"BestTime\":" + report::Number(level.BestTime) +
              ",\"ConfirmedPickups\":" + report::Integer(level.ConfirmedPickups) + "}";
+    }
+    return out + "]";
+  });
+  // Rows of the last leaderboard built, in the order shown; empty until a board was built.
+  report::Add("Leaderboard", [] {
+    Leaderboard* lb = GameManager::gm ? GameManager::gm->_lb.get() : nullptr;
+    if (!lb) return std::string("null");
+    std::string out = "[";
+    for (const LeaderboardPlayer& row : lb->BuiltRows) {
+      if (out.size() > 1) out += ",";
+      out += "{\"Name\":" + report::String(row.Name) + ",\"HighScore\":" + report::Integer(row.HighScore) +
+             ",\"BestTime\":" + report::Number(row.BestTime) + ",\"LocalPlayer\":" + report::Bool(row.LocalPlayer) + "}";
     }
     return out + "]";
   });
