@@ -189,14 +189,13 @@ void FacebookManager::GetUserInfo(const platform::GraphResult& result) {
   StartRoutine(pm->PostPlayerInfo());
 }
 
+// The creator's screen is open exactly while its component is in the scene.
 void FacebookManager::FillCharacterCreator() {
-  if (!Engine::Get().Find("CharacterCreatorCanvas")) return;
   _cc = Engine::Get().FindObjectOfType<CharacterCreator>();
   PlayerManager* pm = _gm ? _gm->_pm.get() : nullptr;
   if (!_cc || !pm) return;
   if (pm->PlayerName.empty()) {
-    if (_cc->NameInputField)
-      if (InputField* input = _cc->NameInputField->GetComponent<InputField>()) input->text = pm->FacebookName;
+    if (_cc->NameInputField) _cc->NameInputField->text = pm->FacebookName;
     _cc->ConfirmName();
   }
   if (pm->FacebookGender == "female") _cc->SelectWomanGender();
