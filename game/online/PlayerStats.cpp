@@ -10,6 +10,7 @@
 #include "game/online/StatsEndpoints.h"
 #include "game/online/StatsForms.h"
 #include "game/progress/PlayerManager.h"
+#include "game/progress/PlayerName.h"
 #include "game/progress/StoredKeys.h"
 #include "protocol/RequestHash.h"
 
@@ -36,7 +37,8 @@ Routine PlayerManager::PostPlayerInfo() {
   bool registering = PlayerPrefs::GetInt(StoredKeys::kRegistered) == 0;
   RegistrationFields registration;
   if (registering) registration = RegistrationAt(std::chrono::system_clock::now(), Application::platform());
-  PlayerInfoFields player{FacebookId, PlayerName, FacebookName, FacebookEmail, FacebookGender, velmoraId};
+  // Cleaned again here: a profile saved by an older version may hold any text.
+  PlayerInfoFields player{FacebookId, CleanPlayerName(PlayerName), FacebookName, FacebookEmail, FacebookGender, velmoraId};
   HttpRequestPtr request = SendStatsForm(endpoints.writeUrl, PlayerInfoForm(player, registration, hash));
   if (!request) co_return;
   HttpRequest* pending = request.get();
