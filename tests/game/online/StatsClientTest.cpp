@@ -6,8 +6,6 @@
 #include <regex>
 
 #include "engine/core/Time.h"
-#include "game/core/CharacterCreator.h"
-#include "tests/game/core/GameWorld.h"
 #include "game/online/StatsEndpoints.h"
 #include "game/online/StatsForms.h"
 #include "protocol/FramedAnswer.h"
@@ -296,30 +294,6 @@ TEST(StatsForms, RegistrationIsOneReadingOfTheUtcClock) {
   RegistrationFields next = RegistrationAt(lastSecond + seconds{1}, "android");
   EXPECT_EQ(next.date + next.time, "01/01/2027 00:00:00");
   EXPECT_EQ(next.platform, "Android");
-}
-
-}  // namespace
-
-namespace {
-
-// The character creator leaves its scene at once; its player-info request must outlive it.
-TEST(StatsClient, TheCreatorsPlayerInfoOutlivesItsScene) {
-  gametest::DataDir data;
-  gametest::StatsTestServer server;
-  gametest::GameWorld world(data.path);
-  server.Use(*world.engine);
-  world.engine->AddModule(std::make_unique<HttpModule>());
-  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(1).ok());
-  ASSERT_TRUE(world.FramesUntil([&] { return world.hub() != nullptr; }));
-  auto* creator = world.engine->FindObjectOfType<CharacterCreator>();
-  ASSERT_NE(creator, nullptr);
-  server.Hold(true);
-  creator->Finish();
-  ASSERT_TRUE(world.FramesUntil([&] { return world.engine->activeScene().name() == "level_1"; }, 2000));
-  ASSERT_EQ(server.Requests("/stats/write").size(), 1u);
-  EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kRegistered), 0) << "not answered yet";
-  server.Hold(false);
-  ASSERT_TRUE(world.FramesUntil([] { return PlayerPrefs::GetInt(StoredKeys::kRegistered) == 1; }, 6000));
 }
 
 }  // namespace

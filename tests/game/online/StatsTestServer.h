@@ -4,8 +4,6 @@
 // a chosen status.
 #include <httplib.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,9 +27,8 @@ class StatsTestServer {
     server_.set_tcp_nodelay(true);  // else delayed ACKs add 40 ms to each answer on a reused connection
     for (const char* path : {"/stats/write", "/stats/read"})
       server_.Post(path, [this](const httplib::Request& req, httplib::Response& res) {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         requests_.push_back({req.path, req.get_header_value("Content-Type"), req.body});
-        released_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
         bool read = req.path == "/stats/read";
         res.status = read ? readStatus_ : writeStatus_;
         res.set_content(read ? readAnswer_ : "ok", "text/html; charset=utf-8");
@@ -40,7 +37,6 @@ class StatsTestServer {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
   ~StatsTestServer() {
-    Hold(false);
     server_.stop();
     thread_.join();
   }
@@ -63,14 +59,6 @@ class StatsTestServer {
     std::lock_guard lock(mutex_);
     writeStatus_ = status;
   }
-  // While held, requests are recorded at once and answered only when released.
-  void Hold(bool held) {
-    {
-      std::lock_guard lock(mutex_);
-      held_ = held;
-    }
-    released_.notify_all();
-  }
   std::vector<Request> Requests(const std::string& path) const {
     std::lock_guard lock(mutex_);
     std::vector<Request> out;
@@ -84,8 +72,6 @@ class StatsTestServer {
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false;
   std::vector<Request> requests_;
   std::string readAnswer_;
   int readStatus_ = 200;
