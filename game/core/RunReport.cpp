@@ -8,6 +8,9 @@
 #include "game/level/LevelRecord.h"
 #include "game/online/Leaderboard.h"
 #include "game/progress/LevelsManager.h"
+#include "game/progress/StoredKeys.h"
+#include "game/social/PopupsManager.h"
+#include "engine/core/Prefs.h"
 
 using namespace engine;
 
@@ -77,6 +80,13 @@ const bool kRegistered = [] {
     Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
     return m ? report::Integer(m->BackFlipCount) : "null";
   });
+  // The kind of the level screen's pop-up on screen, or null.
+  report::Add("Popup", [] {
+    PopupsManager* ppm = GameManager::gm ? GameManager::gm->_ppm.get() : nullptr;
+    std::string kind = ppm ? ppm->OpenKind() : "";
+    return kind.empty() ? std::string("null") : report::String(kind);
+  });
+  report::Add("DaysInRow", [] { return report::Integer(PlayerPrefs::GetInt(StoredKeys::kDaysInRow)); });
   return true;
 }();
 }  // namespace
