@@ -136,26 +136,23 @@ Routine Tutorial::ReleaseWhenTheRunEnds() {
   ReleaseTiltAndDismount();
 }
 
-void Tutorial::HoldBackTiltAndDismount() {
-  buttonsHeld_ = true;
-  Show(GameplayChild(_gm.get(), "RotateRight/Overlay"), true);
-  if (GameObject* t = GameplayChild(_gm.get(), "RotateRight/TouchDetect"))
-    if (auto* trigger = t->GetComponent<EventTrigger>()) trigger->SetEnabled(false);
-  Show(GameplayChild(_gm.get(), "Dismount/Overlay"), true);
-  if (GameObject* d = GameplayChild(_gm.get(), "Dismount/TouchDetect"))
-    if (auto* button = d->GetComponent<Button>()) button->interactable = false;
-}
+void Tutorial::HoldBackTiltAndDismount() { ShowTiltAndDismountHeld(true); }
 
 void Tutorial::ReleaseTiltAndDismount() {
   if (!buttonsHeld_) return;
-  buttonsHeld_ = false;
   if (Movement* rider = Rider()) rider->Tutorial3Block = false;
-  Show(GameplayChild(_gm.get(), "RotateRight/Overlay"), false);
+  ShowTiltAndDismountHeld(false);
+}
+
+// Held: the forward-tilt and dismount buttons show their overlays and take no presses.
+void Tutorial::ShowTiltAndDismountHeld(bool held) {
+  buttonsHeld_ = held;
+  Show(GameplayChild(_gm.get(), "RotateRight/Overlay"), held);
   if (GameObject* t = GameplayChild(_gm.get(), "RotateRight/TouchDetect"))
-    if (auto* trigger = t->GetComponent<EventTrigger>()) trigger->SetEnabled(true);
-  Show(GameplayChild(_gm.get(), "Dismount/Overlay"), false);
+    if (auto* trigger = t->GetComponent<EventTrigger>()) trigger->SetEnabled(!held);
+  Show(GameplayChild(_gm.get(), "Dismount/Overlay"), held);
   if (GameObject* d = GameplayChild(_gm.get(), "Dismount/TouchDetect"))
-    if (auto* button = d->GetComponent<Button>()) button->interactable = true;
+    if (auto* button = d->GetComponent<Button>()) button->interactable = !held;
 }
 
 void Tutorial::HoldTime(bool still) {

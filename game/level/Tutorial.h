@@ -46,6 +46,7 @@ class Tutorial : public engine::Component {
   engine::Routine ReleaseWhenTheRunEnds();
   void HoldBackTiltAndDismount();
   void ReleaseTiltAndDismount();
+  void ShowTiltAndDismountHeld(bool held);
   // Stands game time still (or lets it run again at the scale it had), leaving the clock alone
   // while the pause window owns it.
   void HoldTime(bool still);
