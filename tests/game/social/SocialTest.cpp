@@ -58,8 +58,7 @@ class Social : public ::testing::Test {
   }
   void Settle() {
     world.Frames(kLoginFrames);
-    HttpClient* http = HttpModule::Current();
-    ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+    ASSERT_TRUE(gametest::RunFramesUntilHttpIdle(*world.engine));
     world.Frames(3);
   }
   void LogInWithProfileErrors(int errors) {
