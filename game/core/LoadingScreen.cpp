@@ -45,6 +45,7 @@ void LoadingScreen::SetText(const char* text) {
 
 Routine LoadingScreen::LoadTarget(int target) {
   Ref<GameManager> gm = GameManager::gm;
+  bool cameFromLevel = gm && gm->LevelLoaded;
   if (gm) gm->LevelState = "loading";
   if (loadingIcon) loadingIcon->SetActive(true);
   if (loadingDoneIcon) loadingDoneIcon->SetActive(false);
@@ -89,8 +90,12 @@ Routine LoadingScreen::LoadTarget(int target) {
   if (loadingDoneIcon) loadingDoneIcon->SetActive(true);
   ShowProgress(1);
   SetText("COMPLETED");
-  co_await WaitForSeconds{waitOnLoadEnd};
-  co_await WaitForSeconds{fadeDuration};
+  // The pause on "COMPLETED" marks the change from one level to the next; at start, with nothing
+  // played yet, it would only hold the player back (half of the time to the first level).
+  if (cameFromLevel) {
+    co_await WaitForSeconds{waitOnLoadEnd};
+    co_await WaitForSeconds{fadeDuration};
+  }
   op->allowSceneActivation = true;
 }
 
