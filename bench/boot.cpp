@@ -27,6 +27,8 @@
 #include "game/core/SceneNames.h"
 #include "game/progress/StoredKeys.h"
 
+#include "WindowedMain.h"
+
 using namespace engine;
 
 namespace {
@@ -141,10 +143,4 @@ BENCHMARK(BM_BootToFirstLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--window") == 0) gWindowed = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, &gWindowed); }
