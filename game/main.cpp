@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/StandIns.h"
 
 int main(int argc, char** argv) {
   engine::app::RunHooks hooks;
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     engine.AddModule(std::make_unique<engine::AudioModule>(headless ? engine::AudioOutput::Silent
                                                                       : engine::AudioOutput::Device));
     engine.AddModule(std::make_unique<engine::HttpModule>());
+    platform::InstallStandIns(engine);
   };
   return engine::app::Main(argc, argv, hooks);
 }

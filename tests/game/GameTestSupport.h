@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/StandIns.h"
 
 namespace gametest {
 
@@ -34,6 +35,7 @@ inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions&
   e->AddModule(std::make_unique<engine::RenderModule>());
   engine::UiSystem::Install(*e);
   e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
+  platform::InstallStandIns(*e);
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
   return e;
 }
