@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -275,6 +276,16 @@ void LevelUI::Badge(bool display) {
   if (!_gm) return;
   Show(Child(_gm->DrawingCanvas, "Menu/Shop/Badge"), display);
   Show(Child(_gm->DrawingCanvas, "MenuButton/Badge"), display);
+}
+
+void LevelUI::Rate() {
+  PlayerPrefs::SetInt(StoredKeys::kRate, 1);
+  if (_gm) OpenLink(_gm->AppLink);
+}
+
+void LevelUI::OpenLink(const std::string& link) {
+  if (link.empty()) return;
+  if (Status s = Application::OpenURL(link); !s.ok()) log::Warning("can't open \"" + link + "\": " + s.message());
 }
 
 void LevelUI::CollectAccessories(bool adLoaded) {

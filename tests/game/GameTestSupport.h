@@ -9,10 +9,14 @@
 
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/http/HttpModule.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
+#include "game/progress/StoredKeys.h"
+#include "game/social/LocalClock.h"
 #include "platform/StandIns.h"
 
 namespace gametest {
@@ -29,14 +33,23 @@ class TempFolder {
   std::string path;
 };
 
+// The daily reward was taken today, so no pop-up covers the level on the next load (a fresh
+// profile's first level load opens one). Tests of the daily reward set their own keys.
+inline void NoDailyRewardDue() {
+  engine::PlayerPrefs::SetInt(StoredKeys::kDaysInRow, 5);
+  engine::PlayerPrefs::SetString(StoredKeys::kLastOpened, std::to_string(localclock::NowTicks()));
+}
+
 inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions& options) {
   auto e = std::make_unique<engine::Engine>(options);
   e->AddModule(std::make_unique<engine::PhysicsModule>());
   e->AddModule(std::make_unique<engine::RenderModule>());
   engine::UiSystem::Install(*e);
   e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
+  e->AddModule(std::make_unique<engine::HttpModule>());
   platform::InstallStandIns(*e);
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
+  NoDailyRewardDue();
   return e;
 }
 

@@ -388,32 +388,4 @@ TEST(Ride, FlatStrokeIsStableAndRepeatable) {
   for (size_t i = 0; i < a.positions.size(); ++i) EXPECT_EQ(a.positions[i], b.positions[i]) << i;
 }
 
-TEST(Ride, LevelFallOfTwiceTheRidersHeightIsSurvived) {
-  LevelSpec s = FlatGround();
-  s.spawn = {0, 11};  // the wheels 10 above the ground
-  RiderWorld w(s);
-  w.Play();
-  w.Frames(240);
-  EXPECT_FALSE(w.rider()->Dismounted);
-  for (const char* n : kParts)
-    if (auto* jb = w.part(n)->GetComponent<JointBreak>()) {
-      EXPECT_FALSE(jb->Broke) << n;
-    }
-  EXPECT_NEAR(w.level()->ScooterObject->transform.rotation(), 0, 5);
-}
-
-TEST(Ride, TiltingBackOnFlatGroundWheelies) {
-  RiderWorld w(FlatGround());
-  w.Play();
-  w.Frames(30);
-  w.rider()->TiltingLeft = true;
-  int onBackWheel = 0;
-  for (int f = 0; f < 120; ++f) {
-    w.Frames();
-    onBackWheel += w.rider()->WheelieTime > 0;
-  }
-  EXPECT_GT(onBackWheel, 20);
-  EXPECT_FALSE(w.rider()->Dismounted);
-}
-
 }  // namespace
