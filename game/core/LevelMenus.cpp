@@ -1,16 +1,12 @@
-// The drawing screen's menu and the shop, level list and settings screens it opens, the store page
-// and outside links: the menu handlers of LevelUI.
-#include "engine/core/Application.h"
+// The drawing screen's menu and the shop, level list and settings screens it opens: the
+// menu handlers of LevelUI.
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
 #include "engine/ui/Animator.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelUI.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
 #include "game/progress/ShopManager.h"
-#include "game/progress/StoredKeys.h"
 
 using namespace engine;
 
@@ -68,16 +64,6 @@ void LevelUI::OpenSettings() {
 
 void LevelUI::CloseSettings() {
   if (_gm) CloseScreen(_gm->SettingsCanvas, settingsReturnPhase_);
-}
-
-void LevelUI::Rate() {
-  PlayerPrefs::SetInt(StoredKeys::kRate, 1);
-  if (_gm) OpenLink(_gm->AppLink);
-}
-
-void LevelUI::OpenLink(const std::string& link) {
-  if (link.empty()) return;
-  if (Status opened = Application::OpenURL(link); !opened.ok()) log::Warning("cannot open the link: " + opened.message());
 }
 
 void LevelUI::LoadLevelFromList(int levelIndex) {

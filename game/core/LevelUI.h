@@ -67,10 +67,6 @@ class LevelUI : public engine::Component {
   void CloseLevelsMenu();
   void OpenSettings();
   void CloseSettings();
-  // Stores "rate" and opens the store page.
-  void Rate();
-  // Opens a link in the system's browser through the safe opener; the empty string does nothing.
-  void OpenLink(const std::string& link);
   // A level list entry: leaves a paused run behind, then loads the level.
   void LoadLevelFromList(int levelIndex);
   // Handlers of the menus for HubButton; empty for other names.
