@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
@@ -336,7 +337,8 @@ const std::vector<std::string>& LevelUI::HandlerNames() {
   static const std::vector<std::string> names = {"Play",   "ClearDrawing", "UndoDrawing", "RedoDrawing",
                                                  "Pause",  "Resume",       "Restart",     "NextLevel",
                                                  "Dismount", "StartTiltRight", "StopTiltRight", "StartTiltLeft",
-                                                 "StopTiltLeft"};
+                                                 "StopTiltLeft", "MuteOrUnmuteMusic", "MuteOrUnmuteSound",
+                                                 "PlayUISfx"};
   static const std::vector<std::string> all = [] {
     std::vector<std::string> v = names;
     for (const std::string& n : MenuHandlerNames()) v.push_back(n);
@@ -364,6 +366,19 @@ std::function<void()> LevelUI::Handler(const std::string& name) {
   if (name == "StopTiltRight") return call(&LevelUI::StopTiltRight);
   if (name == "StartTiltLeft") return call(&LevelUI::StartTiltLeft);
   if (name == "StopTiltLeft") return call(&LevelUI::StopTiltLeft);
+  // The music and sound toggles and the plain interface sound belong to the audio managers.
+  if (name == "MuteOrUnmuteMusic")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_mm) GameManager::gm->_mm->MuteOrUnmuteMusic();
+    };
+  if (name == "MuteOrUnmuteSound")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->MuteOrUnmuteSound();
+    };
+  if (name == "PlayUISfx")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->PlayUISfx();
+    };
   if (name == "NextLevel")
     return [self] {
       if (self) self->LoadLevel(-1);

@@ -200,6 +200,9 @@ void Leaderboard::DrawLocalPlayer(GameObject& row) {
   if (GameObject* mask = row.Find("AvatarHolder/AvatarMask")) mask->SetActive(false);
   if (GameObject* drawn = row.Find("AvatarHolder/PlayerAvatarMask")) drawn->SetActive(true);
   Color tint = Colors::GetColor(pm->AccessoriesColor);
+  // Accessory positions are relative to the head's pivot, as in the shop's preview.
+  auto* headRect = head->GetComponent<RectTransform>();
+  Vector2 origin = headRect ? headRect->pivot : Vector2{0.5f, 0.5f};
   for (int i : worn) {
     const AccessoryInfo& a = catalogue[static_cast<size_t>(i)];
     if (!a.ShowInLb) continue;
@@ -207,6 +210,7 @@ void Leaderboard::DrawLocalPlayer(GameObject& row) {
     o->transform.localRotation = static_cast<float>(a.SpawnRot);
     o->transform.localScale = {1, 1, 1};
     auto* rect = o->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = origin;
     rect->anchoredPosition = a.ShopSpawnPos;
     rect->sizeDelta = {a.PrevSize, a.PrevSize};
     auto* image = o->AddComponent<Image>();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
@@ -51,6 +52,13 @@ inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions&
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
   NoDailyRewardDue();
   return e;
+}
+
+// How many times the effect of that name has started in this game (headless: the silent backend).
+inline int EffectsPlayed(const std::string& name) {
+  engine::AudioModule* audio = engine::AudioModule::Current();
+  auto* silent = audio ? dynamic_cast<engine::SilentAudioBackend*>(&audio->backend()) : nullptr;
+  return silent ? silent->StartedCount(name) : 0;
 }
 
 inline void RunFrames(engine::Engine& e, int n = 1) {

@@ -28,9 +28,6 @@ namespace {
 
 std::string TextOf(GameObject* o) { return o && o->GetComponent<Text>() ? o->GetComponent<Text>()->text : "<none>"; }
 bool Active(GameObject* o) { return o && o->activeSelf(); }
-int Count(const std::vector<std::string>& names, const std::string& name) {
-  return static_cast<int>(std::count(names.begin(), names.end(), name));
-}
 
 // Level results reach a statistics stand-in on 127.0.0.1.
 void ConnectStats(LevelWorld& world, const gametest::StatsTestServer& stats) {
@@ -224,7 +221,7 @@ TEST_F(Completion, TheDropUnlocksNewAccessoriesAndOnePressCollectsThem) {
   world.Frames();
   EXPECT_TRUE(shop.AccessoriesCollectedData[helmet]);
   EXPECT_FALSE(Active(panel));
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "UISFX"), 1);
+  EXPECT_EQ(gametest::EffectsPlayed("UISFX"), 1);
 }
 
 TEST_F(Completion, WithAdsDisabledTheDropIsCollectedAtOnce) {
@@ -284,7 +281,7 @@ TEST(Finish, ARiderPartClosesTheRunHalfASecondAfterTheTouch) {
 
   ASSERT_TRUE(world.FramesUntil([&] { return world.hub()->LevelState == "completed"; }, 120));
   float touched = Time::time();
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "WinSFX"), 1);
+  EXPECT_EQ(gametest::EffectsPlayed("WinSFX"), 1);
   EXPECT_FALSE(world.hub()->GameplayCanvas->Find("Retry/TouchDetect")->GetComponent<Button>()->interactable);
   auto* opened = finish->FindChild("ChestOpened")->GetComponent<SpriteRenderer>();
   EXPECT_EQ(opened->spritePath(), "sprites/level/ChestOpened_1.svg");
@@ -302,7 +299,7 @@ TEST(Finish, ARiderPartClosesTheRunHalfASecondAfterTheTouch) {
   world.Frames(100);
   EXPECT_NEAR(Time::timeScale(), 0.2f, 0.011f) << "the slow-down stops at 0.2";
   world.Frames(30);
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "WinSFX"), 1) << "the finish fires once";
+  EXPECT_EQ(gametest::EffectsPlayed("WinSFX"), 1) << "the finish fires once";
 }
 
 TEST(Finish, SlowDownTakesEightyFramesFromFullSpeed) {

@@ -224,8 +224,7 @@ TEST(Tricks, WheelieMessageScoreAndRestack) {
   EXPECT_FLOAT_EQ(rect->anchoredPosition.x, at.x + 50);
   EXPECT_FLOAT_EQ(rect->anchoredPosition.y, at.y + 150);
   EXPECT_EQ(w.level()->Score, 18);
-  auto& asked = w.hub()->_som->requested();
-  EXPECT_NE(std::find(asked.begin(), asked.end(), "TrickDoneSFX"), asked.end());
+  EXPECT_EQ(gametest::EffectsPlayed("TrickDoneSFX"), 1);
 
   m.AirTime = 2.5f;
   m.CheckTrick("Air time");
@@ -268,9 +267,9 @@ TEST(Joints, ExactlyBreakDistHoldsAndAnyMoreBreaks) {
   EXPECT_TRUE(s.jb->Detached);
   w.Frames(1);
   EXPECT_FALSE(s.jb->Joint);  // destroyed at the end of the frame
-  bool cracked = false;
-  for (auto& i : w.hub()->_som->impacts()) cracked |= i.family == "Crack" && i.volume == 1.0f;
-  EXPECT_TRUE(cracked);
+  EXPECT_EQ(gametest::EffectsPlayed("CrackSFX1") + gametest::EffectsPlayed("CrackSFX2") +
+                gametest::EffectsPlayed("CrackSFX3"),
+            1);
   EXPECT_NE(w.part("pTopArm1")->FindChild("BloodParticles"), nullptr);
   Time::SetTimeScale(1);
 }
@@ -336,7 +335,7 @@ TEST(Dismount, OnceHidesButtonsFreesTheRiderAndDropsTheScooter) {
   EXPECT_FLOAT_EQ(m.FlipDgr, 0);
   for (const char* b : {"Dismount", "RotateLeft", "RotateRight"})
     EXPECT_FALSE(w.hub()->GameplayCanvas->FindChild(b)->activeSelf()) << b;
-  EXPECT_EQ(w.hub()->_som->bumpCooldowns().size(), 3u);
+  for (bool cooling : w.hub()->_som->CantBump) EXPECT_TRUE(cooling);
   float torso = w.part("pTORSO")->GetComponent<Rigidbody2D>()->mass();
   m.Dismount();  // a second call changes nothing
   EXPECT_FLOAT_EQ(w.part("pTORSO")->GetComponent<Rigidbody2D>()->mass(), torso);
