@@ -3,6 +3,7 @@
 // and the stand-ins' settings.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/game/core/GameWorld.h"
@@ -47,10 +48,11 @@ class MenuWorld : public gametest::GameWorld {
   }
   // Presses a button by its path as a scripted `button` line does.
   engine::Status Press(const std::string& path) { return engine->GetModule<engine::UiSystem>()->PressButton(path); }
-  std::vector<std::string> Sounds() const { return hub()->_som->requested(); }
-  std::string LastSound() const {
-    auto s = Sounds();
-    return s.empty() ? "" : s.back();
+  // Plays of each effect so far; a tap's sound is the one whose count grew.
+  std::map<std::string, int> SoundCounts() const {
+    std::map<std::string, int> counts;
+    for (const char* name : {"UISFX", "DeniedSFX", "SelectSFX"}) counts[name] = gametest::EffectsPlayed(name);
+    return counts;
   }
 };
 

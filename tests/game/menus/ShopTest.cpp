@@ -80,8 +80,10 @@ TEST_F(Shop, ADeniedColourChangesNothingAndAnOwnedOneIsWornAndSaved) {
   int locked = static_cast<int>(std::find(s.ColorsData.begin(), s.ColorsData.end(), false) - s.ColorsData.begin());
   ASSERT_LT(locked, static_cast<int>(s.ColorsData.size()));
   const std::string lockedName = Colors::ColorsInfo()[locked].ColorName;
+  auto sounds = world->SoundCounts();
   ASSERT_TRUE(world->Press("GameManager/ShopCanvas/" + std::string(ShopManager::kColorsPath) + "/" + lockedName).ok());
-  EXPECT_EQ(world->LastSound(), "DeniedSFX");
+  EXPECT_EQ(world->SoundCounts()["DeniedSFX"], sounds["DeniedSFX"] + 1);
+  EXPECT_EQ(world->SoundCounts()["UISFX"], sounds["UISFX"]);
   EXPECT_EQ(world->hub()->_pm->PlayerColor, before);
   EXPECT_TRUE(Selected(ColorEntry(before)));
 
@@ -90,8 +92,9 @@ TEST_F(Shop, ADeniedColourChangesNothingAndAnOwnedOneIsWornAndSaved) {
     if (s.ColorsData[i] && Colors::ColorsInfo()[i].ColorName != before) owned = i;
   ASSERT_GE(owned, 0);
   const std::string name = Colors::ColorsInfo()[owned].ColorName;
+  sounds = world->SoundCounts();
   ASSERT_TRUE(world->Press("GameManager/ShopCanvas/" + std::string(ShopManager::kColorsPath) + "/" + name).ok());
-  EXPECT_EQ(world->LastSound(), "UISFX");
+  EXPECT_EQ(world->SoundCounts()["UISFX"], sounds["UISFX"] + 1);
   EXPECT_TRUE(Selected(ColorEntry(name)));
   EXPECT_FALSE(Selected(ColorEntry(before)));
   EXPECT_EQ(s.CharacterPreview->GetComponent<Image>()->color, static_cast<Color>(Colors::GetColor(name)));
@@ -190,8 +193,9 @@ TEST_P(Claim, OnlyAVideoWatchedToTheEndClaims) {
   ASSERT_FALSE(s.AccessoriesCollectedData[Index("cap")]);
   EXPECT_TRUE(AccessoryEntry("cap")->FindChild("Uncollected")->activeSelf());
   if (!c.readyAtTap) world->Set("platform.ads.rewardedReady", "false");
+  auto sounds = world->SoundCounts();
   s.SelectAccessory("", Index("cap"), false);
-  EXPECT_EQ(world->LastSound(), "SelectSFX");
+  EXPECT_EQ(world->SoundCounts()["SelectSFX"], sounds["SelectSFX"] + 1);
   auto* ads = world->engine->GetModule<platform::VideoAds>();
   EXPECT_EQ(ads->showing(), c.readyAtTap);
   if (c.readyAtTap) s.SelectAccessory("", Index("cap"), false);  // a second tap while the video shows
