@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 
 class GameManager;
+class Ink;
 class LevelManager;
 
 namespace engine {
@@ -29,6 +30,8 @@ class LevelUI : public engine::Component {
   void UndoDrawing();
   void RedoDrawing();
   void RefreshMaterialAmount();
+  // The ink counter follows this level's ink from now on.
+  void FollowInk(Ink& ink);
   void RefreshScore(bool start);
   void Pause();
   void Resume();
