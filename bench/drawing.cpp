@@ -1,8 +1,9 @@
 // Finishing a stroke and taking it back, against the stroke's length, in a real level (build index
 // 3): the stroke's collider and history entry (commit), and Undo. Strokes are drawn Gap apart like
 // a finger's: "simple" is a long meander, "crossing" loops over itself every few units, "spiral"
-// winds tightly without touching. The commit figures leave out the level file's save (a disk
-// write); commit_with_save_ms adds it back. Undo saves the level file too: undo_ms includes it.
+// winds tightly without touching (shapes 0, 1, 2). commit_ms leaves out the level file's save,
+// commit_with_save_ms adds it back; undo_ms includes Undo's own save. The level file is written to
+// /dev/shm where it exists, so the figures are the game's work and not the disk's.
 //   bench_drawing
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,9 @@ struct Level {
   Drawing* drawing = nullptr;
 
   Level() {
-    dir = std::filesystem::temp_directory_path() / ("pellavia-bench-drawing-" + std::to_string(getpid()));
+    // In memory where there is a memory file system: the figures are the game's work, not the disk's.
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    dir = base / ("pellavia-bench-drawing-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EngineOptions o;
@@ -95,6 +98,8 @@ void BM_CommitAndUndo(benchmark::State& state) {
   Level level;
   Drawing& d = *level.drawing;
   std::vector<Vector2> points = StrokeOf(shape, count, d.Gap);
+  // High above the level, where nothing the rider or the pickups are touches it.
+  for (Vector2& p : points) p.y += 500;
   LevelsManager* lms = GameManager::gm->_lms.get();
   std::vector<double> commitMs, undoMs, saveMs;
   int fixtures = 0;
@@ -107,6 +112,9 @@ void BM_CommitAndUndo(benchmark::State& state) {
     t0 = std::chrono::steady_clock::now();
     lms->SaveLevels();
     saveMs.push_back(MsSince(t0));
+    // A frame between, as between two presses: its physics step takes in the new fixtures (Box2D
+    // searches its list of fixtures new since the last step for every one destroyed before it).
+    level.engine->RunFrame(1.0 / 60);
     t0 = std::chrono::steady_clock::now();
     d.Undo();
     undoMs.push_back(MsSince(t0));
