@@ -17,8 +17,10 @@ Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1)
     return fail("\"frame\" must be a whole number from 1");
   e.frame = j["frame"].get<long long>();
-  int kinds = j.contains("pointer") + j.contains("action") + j.contains("button");
-  if (kinds != 1) return fail("give exactly one of \"pointer\", \"action\" or \"button\"");
+  int kinds = j.contains("pointer") + j.contains("action") + j.contains("button") + j.contains("focus") +
+              j.contains("text") + j.contains("key");
+  if (kinds != 1)
+    return fail("give exactly one of \"pointer\", \"action\", \"button\", \"focus\", \"text\" or \"key\"");
   auto allowOnly = [&](std::initializer_list<const char*> keys) -> Status {
     for (auto it = j.begin(); it != j.end(); ++it)
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
@@ -48,11 +50,26 @@ Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
     if (state == "press") e.kind = ScriptEvent::Kind::ActionPress;
     else if (state == "release") e.kind = ScriptEvent::Kind::ActionRelease;
     else return fail("\"state\" must be \"press\" or \"release\"");
+  } else if (j.contains("key")) {
+    if (Status s = allowOnly({"frame", "key", "state"}); !s) return s;
+    if (!j["key"].is_string() || j["key"].get<std::string>().empty()) return fail("\"key\" must be a key name");
+    e.name = j["key"].get<std::string>();
+    std::string state = j.contains("state") && j["state"].is_string() ? j["state"].get<std::string>() : "";
+    if (state == "press") e.kind = ScriptEvent::Kind::KeyPress;
+    else if (state == "release") e.kind = ScriptEvent::Kind::KeyRelease;
+    else return fail("\"state\" must be \"press\" or \"release\"");
+  } else if (j.contains("text")) {
+    if (Status s = allowOnly({"frame", "text"}); !s) return s;
+    if (!j["text"].is_string()) return fail("\"text\" must be a string");
+    e.kind = ScriptEvent::Kind::Text;
+    e.name = j["text"].get<std::string>();
   } else {
-    if (Status s = allowOnly({"frame", "button"}); !s) return s;
-    if (!j["button"].is_string() || j["button"].get<std::string>().empty()) return fail("\"button\" must be an object path");
-    e.kind = ScriptEvent::Kind::Button;
-    e.name = j["button"].get<std::string>();
+    const char* field = j.contains("button") ? "button" : "focus";
+    if (Status s = allowOnly({"frame", field}); !s) return s;
+    if (!j[field].is_string() || j[field].get<std::string>().empty())
+      return fail(std::string("\"") + field + "\" must be an object path or name");
+    e.kind = j.contains("button") ? ScriptEvent::Kind::Button : ScriptEvent::Kind::Focus;
+    e.name = j[field].get<std::string>();
   }
   return Status::Ok();
 }
@@ -103,9 +120,17 @@ void InputScript::Apply(long long frame, Input& input) const {
       case ScriptEvent::Kind::PointerUp: input.PointerUp(p); break;
       case ScriptEvent::Kind::ActionPress: input.PressAction(e.name); break;
       case ScriptEvent::Kind::ActionRelease: input.ReleaseAction(e.name); break;
+      case ScriptEvent::Kind::KeyPress: input.PressKey(e.name); break;
+      case ScriptEvent::Kind::KeyRelease: input.ReleaseKey(e.name); break;
+      case ScriptEvent::Kind::Text: input.TypeText(e.name); break;
       case ScriptEvent::Kind::Button: {
         Status s = pressButton ? pressButton(e.name) : Status::Error("no interface to press buttons on");
         if (!s) log::Warning(file_ + ":" + std::to_string(e.line) + ": button \"" + e.name + "\": " + s.message());
+        break;
+      }
+      case ScriptEvent::Kind::Focus: {
+        Status s = focusField ? focusField(e.name) : Status::Error("no interface to focus text inputs on");
+        if (!s) log::Warning(file_ + ":" + std::to_string(e.line) + ": focus \"" + e.name + "\": " + s.message());
         break;
       }
     }

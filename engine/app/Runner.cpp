@@ -35,6 +35,11 @@ std::function<Status(const std::string&)>& ButtonPresser() {
   return presser;
 }
 
+std::function<Status(const std::string&)>& FieldFocuser() {
+  static std::function<Status(const std::string&)> focuser;
+  return focuser;
+}
+
 namespace {
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr double kLongestFrame = 0.1;  // a dragged window or a breakpoint must not flood physics
@@ -87,15 +92,14 @@ class WindowEvents {
         }
         case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_BACKSPACE) input.TypeText("\b");
-          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.TypeText("\n");
           if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-          if (!e.key.repeat)
-            for (auto& a : input.ActionsForKey(SDL_GetKeyName(e.key.keysym.sym))) input.PressAction(a);
+          if (e.key.repeat) {
+            if (e.key.keysym.sym == SDLK_BACKSPACE) input.TypeText("\b");  // held Backspace keeps deleting
+          } else {
+            input.PressKey(SDL_GetKeyName(e.key.keysym.sym));
+          }
           break;
-        case SDL_KEYUP:
-          for (auto& a : input.ActionsForKey(SDL_GetKeyName(e.key.keysym.sym))) input.ReleaseAction(a);
-          break;
+        case SDL_KEYUP: input.ReleaseKey(SDL_GetKeyName(e.key.keysym.sym)); break;
         case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
           if (const char* b = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
@@ -197,6 +201,9 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
     if (hooks.install) hooks.install(engine);
     script.pressButton = [](const std::string& path) {
       return ButtonPresser() ? ButtonPresser()(path) : Status::Error("no interface to press buttons on");
+    };
+    script.focusField = [](const std::string& path) {
+      return FieldFocuser() ? FieldFocuser()(path) : Status::Error("no interface to focus text inputs on");
     };
     WindowEvents events;
     engine.inputSampler = [&](Input& input) {

@@ -22,6 +22,8 @@ struct RunHooks {
 std::function<Status(const std::string& path)>& ScreenshotWriter();
 // Presses an interface button by its object path; set by the interface toolkit.
 std::function<Status(const std::string& path)>& ButtonPresser();
+// Focuses the text input at an object path or name for scripted input; set by the interface.
+std::function<Status(const std::string& path)>& FieldFocuser();
 
 // Returns the process exit status: 0, or 2 when the run could not start (bad options or files).
 int Run(const RunOptions& options, const RunHooks& hooks);

@@ -37,6 +37,15 @@ void Input::ReleaseAction(const std::string& action) {
   s.held = false;
 }
 
+void Input::PressKey(const std::string& keyName) {
+  if (keyName == "Backspace") TypeText("\b");
+  if (keyName == "Return" || keyName == "Keypad Enter") TypeText("\n");
+  for (auto& a : ActionsForKey(keyName)) PressAction(a);
+}
+void Input::ReleaseKey(const std::string& keyName) {
+  for (auto& a : ActionsForKey(keyName)) ReleaseAction(a);
+}
+
 bool Input::GetAction(const std::string& action) const {
   auto it = actions_.find(action);
   return it != actions_.end() && it->second.held;

@@ -31,6 +31,10 @@ class Input {
   void PointerUp(Vector2 screen);
   void PressAction(const std::string& action);
   void ReleaseAction(const std::string& action);
+  // A key by its SDL name ("Escape", "Return"): presses or releases the actions bound to it, and
+  // Backspace / Return also reach a focused text input.
+  void PressKey(const std::string& keyName);
+  void ReleaseKey(const std::string& keyName);
 
   // Reading, from game code.
   bool pointerHeld() const { return held_; }

@@ -89,11 +89,13 @@ UiSystem& UiSystem::Install(Engine& engine) {
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   engine_.input().overInterface = [this](Vector2 p) { return IsOverInterface(p); };
   app::ButtonPresser() = [this](const std::string& path) { return PressButton(path); };
+  app::FieldFocuser() = [this](const std::string& path) { return FocusField(path); };
 }
 
 UiSystem::~UiSystem() {
   engine_.input().overInterface = nullptr;
   app::ButtonPresser() = nullptr;
+  app::FieldFocuser() = nullptr;
   if (overlayContext_ && RenderContext::Current() == overlayContext_ && overlayGeneration_ == detail::RendererGeneration())
     overlayContext_->RemoveOverlay(overlayId_);
 }
@@ -220,8 +222,28 @@ GameObject* UiSystem::FindByPath(const std::string& path) const {
   return nullptr;
 }
 
+GameObject* UiSystem::FindByPathOrName(const std::string& pathOrName) const {
+  if (GameObject* found = FindByPath(pathOrName)) return found;
+  GameObject* named = nullptr;
+  engine_.ForEachObject([&](GameObject& o) {
+    if (!named && o.name == pathOrName && o.activeInHierarchy()) named = &o;
+  });
+  return named;
+}
+
+Status UiSystem::FocusField(const std::string& path) {
+  GameObject* object = FindByPathOrName(path);
+  if (!object) return Status::Error("no object at \"" + path + "\"");
+  InputField* field = object->GetComponent<InputField>();
+  if (!field) return Status::Error("\"" + path + "\" has no InputField");
+  if (!object->activeInHierarchy() || !field->enabled()) return Status::Error("text input \"" + path + "\" is inactive");
+  if (!field->interactable) return Status::Error("text input \"" + path + "\" is not interactable");
+  field->ActivateInputField();
+  return Status::Ok();
+}
+
 Status UiSystem::PressButton(const std::string& path) {
-  GameObject* object = FindByPath(path);
+  GameObject* object = FindByPathOrName(path);
   if (!object) return Status::Error("no object at \"" + path + "\"");
   Button* button = object->GetComponent<Button>();
   if (!button) return Status::Error("\"" + path + "\" has no Button");

@@ -30,9 +30,12 @@ class UiSystem : public EngineModule {
   // The topmost raycast target under a screen point, on any drawn canvas; null when none.
   GameObject* Raycast(Vector2 screen) const;
   bool IsOverInterface(Vector2 screen) const { return Raycast(screen) != nullptr; }
-  // Clicks the Button at an object path ("Root/Child/Button", root name first). Errors name the
-  // path: nothing there, no Button, inactive, disabled, not interactable, or on no shown canvas.
+  // Clicks the Button at an object path ("Root/Child/Button", root name first) or, when no object
+  // has that path, on the first active object of that name. Errors name the path: nothing there,
+  // no Button, inactive, disabled, not interactable, or on no shown canvas.
   Status PressButton(const std::string& path);
+  // Focuses the InputField found the same way, as a tap on it would.
+  Status FocusField(const std::string& path);
   // Draws every canvas, lowest sortingOrder first.
   void Draw(RenderContext& context);
 
@@ -56,6 +59,7 @@ class UiSystem : public EngineModule {
   void RouteWheel();
   void EnsureOverlay();
   GameObject* FindByPath(const std::string& path) const;
+  GameObject* FindByPathOrName(const std::string& pathOrName) const;
 
   Engine& engine_;
   Press press_;

@@ -39,7 +39,7 @@ void LevelManager::Awake() {
   if (gm->_lui) gm->_lui->FollowInk(ink);
   if (!FinalLevel && gm->_lb) {
     gm->_lb->AllPlayers.clear();
-    gm->_lb->GetOtherPlayers(gm->CurrentLevel);
+    StartRoutine(gm->_lb->GetOtherPlayers(gm->CurrentLevel));
   }
   RestorePickups();
   StartRoutine(SetUp());

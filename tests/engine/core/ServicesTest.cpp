@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -34,6 +36,44 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
   Status s = files::WriteFileAtomic(path, "lost");
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(files::ReadFile(path).value(), "keep me");
+}
+
+TEST(Files, AtomicWriteNeverWritesThroughALinkOrIntoAStaleTemporaryFile) {
+  TempDir dir;
+  std::string path = dir.path() + "/save";
+  std::string victim = dir.Write("victim", "untouched");
+  std::string tmp = path + ".tmp-" + std::to_string(getpid());
+  std::filesystem::create_symlink(victim, tmp);
+  ASSERT_TRUE(files::WriteFileAtomic(path, "first").ok());
+  EXPECT_EQ(files::ReadFile(victim).value(), "untouched");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  dir.Write("save.tmp-" + std::to_string(getpid()), std::string(1000, 'x'));  // a killed write's leftover
+  ASSERT_TRUE(files::WriteFileAtomic(path, "second").ok());
+  EXPECT_EQ(files::ReadFile(path).value(), "second");
+}
+
+TEST(Files, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
+  TempDir dir;
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);  // a process id that is certainly not running now
+  std::string dead = dir.Write("PlayerData.pv.tmp-" + std::to_string(child), "half");
+  std::string live = dir.Write("LevelsData.pv.tmp-1", "pid 1 runs");  // init is always running
+  std::string kept = dir.Write("notes.tmp-abc", "not ours");
+  EXPECT_EQ(files::RemoveStaleTempFiles(dir.path()), 1);
+  EXPECT_FALSE(files::Exists(dead));
+  EXPECT_TRUE(files::Exists(live));
+  EXPECT_TRUE(files::Exists(kept));
+}
+
+TEST(Files, ReadWithALimitRefusesLargerFilesBeforeReading) {
+  TempDir dir;
+  std::string path = dir.Write("big", std::string(2000, 'x'));
+  EXPECT_TRUE(files::ReadFile(path, 2000).ok());
+  auto refused = files::ReadFile(path, 1999);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("larger than 1999 bytes"), std::string::npos) << refused.error();
 }
 
 TEST(Files, MoveAsideKeepsEveryDamagedCopy) {
@@ -113,7 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"bad_space", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 2, \"space\": \"uv\"}", "\"space\""},
         ScriptCase{"bad_state", "{\"frame\": 1, \"action\": \"Undo\", \"state\": \"hold\"}", "\"state\""},
         ScriptCase{"two_kinds", "{\"frame\": 1, \"action\": \"Undo\", \"button\": \"A\"}", "exactly one"},
-        ScriptCase{"unknown_field", "{\"frame\": 1, \"button\": \"A\", \"force\": 3}", "\"force\""}),
+        ScriptCase{"unknown_field", "{\"frame\": 1, \"button\": \"A\", \"force\": 3}", "\"force\""},
+        ScriptCase{"focus_text_key",
+                   "{\"frame\": 1, \"focus\": \"NameInput\"}\n{\"frame\": 2, \"text\": \"Ad\u00e9\"}\n"
+                   "{\"frame\": 3, \"key\": \"Escape\", \"state\": \"press\"}\n",
+                   ""},
+        ScriptCase{"key_without_state", "{\"frame\": 1, \"key\": \"Escape\"}", "\"state\""},
+        ScriptCase{"empty_focus", "{\"frame\": 1, \"focus\": \"\"}", "object path or name"},
+        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
@@ -137,6 +184,31 @@ TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
   in.BeginFrame();
   EXPECT_FALSE(in.GetActionDown("Continue"));
   EXPECT_TRUE(in.GetAction("Continue")) << "held until released";
+}
+
+TEST(InputScript, KeysReachTheirActionsAndTextReachesTheTypedBuffer) {
+  TempDir content;
+  content.Write("input/bindings.json", R"({"Back": {"keys": ["Escape"]}, "Continue": {"keys": ["Return"]}})");
+  files::SetContentDir(content.path());
+  Input in;
+  in.LoadBindings("");
+  files::SetContentDir("");
+  auto script = app::InputScript::Parse(
+      "{\"frame\": 1, \"key\": \"Escape\", \"state\": \"press\"}\n"
+      "{\"frame\": 1, \"text\": \"Zo\u00eb\"}\n"
+      "{\"frame\": 2, \"key\": \"Escape\", \"state\": \"release\"}\n"
+      "{\"frame\": 2, \"key\": \"Return\", \"state\": \"press\"}\n",
+      "s");
+  ASSERT_TRUE(script.ok()) << script.error();
+  in.BeginFrame();
+  script->Apply(1, in);
+  EXPECT_TRUE(in.GetActionDown("Back"));
+  EXPECT_EQ(in.typedText(), "Zo\xc3\xab");
+  in.BeginFrame();
+  script->Apply(2, in);
+  EXPECT_TRUE(in.GetActionUp("Back"));
+  EXPECT_TRUE(in.GetActionDown("Continue"));
+  EXPECT_EQ(in.typedText(), "\n") << "Return also ends a text input's editing";
 }
 
 TEST(InputBindings, PlayersFileReplacesDefaultsActionByAction) {

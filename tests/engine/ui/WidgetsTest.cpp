@@ -215,6 +215,36 @@ TEST(ButtonPresser, PressesByPathAndExplainsFailures) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(ButtonPresser, FallsBackToTheFirstActiveObjectOfThatName) {
+  UiWorld world;
+  GameObject* canvas = world.MakeCanvas("Creator");
+  GameObject* hidden = world.Box(canvas, "Play", {0, 0}, {100, 100});
+  hidden->AddComponent<Button>();
+  hidden->SetActive(false);
+  auto* shown = world.Box(canvas, "Play", {0, 200}, {100, 100})->AddComponent<Button>();
+  int clicks = 0;
+  shown->onClick.AddListener([&] { ++clicks; });
+  EXPECT_TRUE(app::ButtonPresser()("Play").ok());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(app::ButtonPresser()("Nowhere").ok());
+}
+
+TEST(FieldFocuser, FocusesByNameSoTypedTextGoesIn) {
+  UiWorld world;
+  GameObject* canvas = world.MakeCanvas("Creator");
+  GameObject* box = world.Box(canvas, "NameInput", {0, 0}, {400, 100});
+  auto* field = box->AddComponent<InputField>();
+  world.Box(box, "Text", {0, 0}, {400, 100})->AddComponent<Text>();
+  world.Frame({});
+  ASSERT_TRUE(app::FieldFocuser()("NameInput").ok());
+  EXPECT_TRUE(field->isFocused());
+  world.Frame({[](Input& in) { in.TypeText("Ada"); }});
+  EXPECT_EQ(field->text, "Ada");
+  Status s = app::FieldFocuser()("Creator");
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("has no InputField"), std::string::npos) << s.message();
+}
+
 TEST(ButtonPresser, TheHookGoesWithTheInterface) {
   { UiWorld world; EXPECT_TRUE(app::ButtonPresser()); }
   EXPECT_FALSE(app::ButtonPresser());
