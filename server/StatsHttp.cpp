@@ -85,16 +85,30 @@ bool StatsHttp::Bind(const HttpOptions& options, std::string& error) {
 }
 
 void StatsHttp::Route() {
+  // The body is read here rather than by the library: it refuses form bodies over 8 KiB on its
+  // own, less than a read for 300 friends.
   auto serve = [this](Reply (StatsService::*endpoint)(std::string_view)) {
-    return [this, endpoint](const httplib::Request& request, httplib::Response& response) {
+    return [this, endpoint](const httplib::Request& request, httplib::Response& response,
+                            const httplib::ContentReader& readContent) {
       response.set_header("X-Content-Type-Options", "nosniff");
+      // Read first, also for a refusal: a body left unread would be taken for the next request on
+      // a kept-alive connection.
+      std::string body;
+      bool complete = readContent([&body](const char* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+      });
+      if (!complete) {
+        if (response.status < 400) response.status = 400;  // the library sets 413 for a body past the limit
+        return;
+      }
       if (!IsFormRequest(request)) {
         response.status = 415;
         response.set_content("error: the body must be " + std::string(kFormType) + "\n", "text/plain; charset=utf-8");
         return;
       }
       try {
-        Reply reply = (service_.*endpoint)(request.body);
+        Reply reply = (service_.*endpoint)(body);
         response.status = reply.status;
         response.set_content(reply.body, "text/plain; charset=utf-8");
       } catch (const StoreError& failure) {
