@@ -3,6 +3,7 @@
 namespace engine {
 
 std::int64_t AudioClip::Frames() const {
+  if (samples.empty()) return silentFrames;
   return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0;
 }
 

@@ -14,6 +14,9 @@ struct AudioClip {
   int sampleRate = kAudioSampleRate;
   int channels = 1;            // 1 = mono, 2 = stereo (left, right interleaved)
   std::vector<float> samples;  // Frames() * channels values
+  // A clip made for the silent backend has no samples, only its length: nothing is heard, so
+  // nothing is rendered, yet it plays and ends exactly as the rendered clip would.
+  std::int64_t silentFrames = 0;
 
   std::int64_t Frames() const;
   double LengthSeconds() const;

@@ -58,7 +58,8 @@ class Noise {
   std::uint32_t state_;
 };
 
-void RenderVoice(const Voice& voice, std::size_t index, const Recipe& recipe, std::vector<float>& out) {
+void RenderVoice(const Voice& voice, std::size_t index, const Recipe& recipe, std::vector<float>& out,
+                 const std::stop_token& stop) {
   const double rate = kAudioSampleRate;
   const std::int64_t totalFrames = static_cast<std::int64_t>(out.size()) / recipe.channels;
   const double leftGain = recipe.channels == 2 ? std::min(1.0, 1.0 - voice.pan) : 1.0;
@@ -68,9 +69,12 @@ void RenderVoice(const Voice& voice, std::size_t index, const Recipe& recipe, st
   double filtered = 0.0;
 
   for (const Event& event : voice.events) {
+    if (stop.stop_requested()) return;
     const auto first = static_cast<std::int64_t>(std::llround(event.start * rate));
     const auto frames = static_cast<std::int64_t>(std::llround(event.duration * rate));
     const double slide = event.endFrequency / std::max(event.frequency, 1e-9);
+    const bool slides = slide != 1.0;  // a held pitch needs no power per sample: most of a song's notes
+    const double step = event.frequency / rate;
     double phase = 0.0;
     for (std::int64_t i = 0; i < frames && first + i < totalFrames; ++i) {
       const double t = i / rate;
@@ -79,7 +83,7 @@ void RenderVoice(const Voice& voice, std::size_t index, const Recipe& recipe, st
         raw = noise.Next();
       } else {
         raw = Oscillator(voice.wave, phase, voice.duty);
-        phase += event.frequency * std::pow(slide, t / event.duration) / rate;
+        phase += slides ? step * std::pow(slide, t / event.duration) : step;
         phase -= std::floor(phase);
       }
       filtered += lowpassAlpha * (raw - filtered);
@@ -97,14 +101,14 @@ void RenderVoice(const Voice& voice, std::size_t index, const Recipe& recipe, st
 
 }  // namespace
 
-AudioClip Render(const Recipe& recipe) {
+AudioClip Render(const Recipe& recipe, const std::stop_token& stop) {
   AudioClip clip;
   clip.name = recipe.name;
   clip.sampleRate = kAudioSampleRate;
   clip.channels = recipe.channels;
   const auto frames = static_cast<std::size_t>(std::llround(recipe.length * kAudioSampleRate));
   clip.samples.assign(frames * recipe.channels, 0.0f);
-  for (std::size_t i = 0; i < recipe.voices.size(); ++i) RenderVoice(recipe.voices[i], i, recipe, clip.samples);
+  for (std::size_t i = 0; i < recipe.voices.size(); ++i) RenderVoice(recipe.voices[i], i, recipe, clip.samples, stop);
   for (float& sample : clip.samples) {
     sample = std::clamp(sample * static_cast<float>(recipe.gain), -1.0f, 1.0f);
   }

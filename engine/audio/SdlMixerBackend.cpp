@@ -38,14 +38,14 @@ struct DevicePcm {
   ~DevicePcm() {
     if (chunk) Mix_FreeChunk(chunk);
   }
-  std::int64_t Frames() const { return static_cast<std::int64_t>(bytes.size()) / kBytesPerFrame; }
-  const Sint16* Samples() const { return reinterpret_cast<const Sint16*>(bytes.data()); }
 };
 
 class SdlMixerBackend;
 
 // Plays on its own channel a silent chunk looped forever and writes the clip's samples over it from
-// the mixer's effect callback: position, loop, pause and seeking are then exact to the sample.
+// the mixer's effect callback: position, loop, pause and seeking are then exact to the sample. The
+// samples are read straight from the clip, so a long song costs no converted copy and no frame
+// spent converting it.
 class SdlStream final : public AudioStream {
  public:
   SdlStream(SdlMixerBackend& backend, int channel);
@@ -62,7 +62,7 @@ class SdlStream final : public AudioStream {
   }
   void Play() override {
     std::lock_guard lock(mutex_);
-    if (pcm_) cursor_.Play();
+    if (clip_) cursor_.Play();
   }
   void Pause() override {
     std::lock_guard lock(mutex_);
@@ -97,7 +97,7 @@ class SdlStream final : public AudioStream {
   // Shared with the audio thread. Never call into SDL_mixer while holding it: the mixer calls
   // Render with its own lock held.
   mutable std::mutex mutex_;
-  std::shared_ptr<const DevicePcm> pcm_;
+  std::shared_ptr<const AudioClip> clip_;
   PlaybackCursor cursor_;
   float volume_ = 1.0f;
 };
@@ -257,10 +257,14 @@ SdlStream::SdlStream(SdlMixerBackend& backend, int channel) : backend_(backend),
 SdlStream::~SdlStream() { backend_.CloseStreamChannel(channel_, &SdlStream::Render); }
 
 void SdlStream::SetClip(std::shared_ptr<const AudioClip> clip) {
-  std::shared_ptr<const DevicePcm> pcm = clip ? backend_.Convert(clip) : nullptr;
+  if (clip && clip->samples.empty()) clip = nullptr;  // nothing to hear (a clip made for the silent backend)
+  if (clip && (clip->sampleRate != kDeviceRate || clip->channels < 1 || clip->channels > 2)) {
+    AudioWarning("Clip '" + clip->name + "' has a format the music channel cannot play");
+    clip = nullptr;
+  }
   std::lock_guard lock(mutex_);
-  pcm_.swap(pcm);  // the old copy is released after the lock, outside the audio thread's reach
-  cursor_.Reset(pcm_ ? pcm_->Frames() : 0);
+  clip_.swap(clip);  // the old clip is released after the lock, outside the audio thread's reach
+  cursor_.Reset(clip_ ? clip_->Frames() : 0);
 }
 
 void SDLCALL SdlStream::Render(int, void* stream, int length, void* self) {
@@ -269,11 +273,16 @@ void SDLCALL SdlStream::Render(int, void* stream, int length, void* self) {
   auto* out = static_cast<Sint16*>(stream);
   const std::int64_t frames = length / kBytesPerFrame;
   std::int64_t written = 0;
-  while (written < frames && s.pcm_ && s.cursor_.State() == PlaybackState::Playing) {
+  const float scale = s.volume_ * 32767.0f;
+  while (written < frames && s.clip_ && s.cursor_.State() == PlaybackState::Playing) {
     const std::int64_t count = std::min(frames - written, s.cursor_.Length() - s.cursor_.Position());
-    const Sint16* source = s.pcm_->Samples() + s.cursor_.Position() * kDeviceChannels;
-    for (std::int64_t i = 0; i < count * kDeviceChannels; ++i) {
-      out[written * kDeviceChannels + i] = static_cast<Sint16>(std::lround(source[i] * s.volume_));
+    const int channels = s.clip_->channels;
+    const float* source = s.clip_->samples.data() + s.cursor_.Position() * channels;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const float left = source[i * channels];
+      const float right = source[i * channels + channels - 1];  // a mono clip sounds on both sides
+      out[(written + i) * kDeviceChannels] = static_cast<Sint16>(std::lround(left * scale));
+      out[(written + i) * kDeviceChannels + 1] = static_cast<Sint16>(std::lround(right * scale));
     }
     written += count;
     s.cursor_.Advance(count);  // at the clip's end this wraps or stops even when count is 0

@@ -2,6 +2,7 @@
 // Plays nothing but keeps time like a device would: one-shots end after their length and streams
 // advance, wrap and end with the time the backend is ticked with.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -28,6 +29,9 @@ class SilentAudioBackend final : public AudioBackend {
 
   // The volume a one-shot would sound at (0 once it has ended), for checking what sources ask for.
   float OneShotVolume(OneShotId id) const;
+  // How many one-shots of the clip of that name have started (a count per name, so it stays small
+  // however long the run).
+  int StartedCount(const std::string& clipName) const;
 
   class Stream;
 
@@ -38,6 +42,7 @@ class SilentAudioBackend final : public AudioBackend {
     bool paused = false;
   };
   std::map<OneShotId, OneShot> oneShots_;
+  std::map<std::string, int> startedByName_;
   OneShotId nextId_ = 1;
   std::vector<Stream*> streams_;
 };

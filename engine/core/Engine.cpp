@@ -36,6 +36,9 @@ Engine::Engine(EngineOptions options)
     if (Status s = files::EnsureDir(options_.dataDir); !s) log::Warning(s.message());
     log::OpenFile(options_.dataDir + "/pellavia.log");
     prefs_->Open(options_.dataDir + "/prefs.db");
+    if (!prefs_->readOnly())
+      if (int n = files::RemoveStaleTempFiles(options_.dataDir); n > 0)
+        log::Info("removed " + std::to_string(n) + " temporary file(s) of interrupted saves");
   }
   input_->LoadBindings(options_.dataDir);
   scenes_ = std::make_unique<SceneManager>(*this);
@@ -318,7 +321,7 @@ void Engine::RunFrame(double realDeltaSeconds) {
   scenes_->ApplyPending();
   std::erase(live_, nullptr);
   for (size_t i = 0; i < live_.size(); ++i) live_[i]->registryIndex_ = static_cast<int>(i);
-  if (Status s = prefs_->Flush(); !s) log::Warning(s.message());
+  prefs_->FlushLogged();
   for (auto& m : modules_) m->EndFrame();
 }
 

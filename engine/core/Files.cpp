@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,17 @@ Status EnsureDir(const std::string& dir) {
   return Status::Ok();
 }
 
+Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) return Status::Error("cannot open " + path + ": " + ec.message());
+  if (size > maxBytes)
+    return Status::Error(path + " is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(size) + ")");
+  auto bytes = ReadFile(path);
+  if (bytes && bytes->size() > maxBytes) return Status::Error(path + " grew beyond " + std::to_string(maxBytes) + " bytes");
+  return bytes;
+}
+
 Result<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Status::Error("cannot open " + path);
@@ -75,9 +87,31 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+namespace {
+constexpr std::string_view kTempMark = ".tmp-";
+
+// A new file only: a stale one (a killed write of an earlier process with this id) or a link
+// planted under the name is removed first, never written through.
+int CreateTemp(const std::string& tmp) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0644);
+  return fd;
+}
+
+// Makes a rename in the folder durable.
+void SyncFolder(const std::string& path) {
+  std::string dir = fs::path(path).parent_path().string();
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
 Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string tmp = path + std::string(kTempMark) + std::to_string(::getpid());
+  int fd = CreateTemp(tmp);
   if (fd < 0) return Status::Error("cannot write " + tmp + ": " + ErrnoText());
   const char* data = bytes.data();
   size_t left = bytes.size();
@@ -103,7 +137,25 @@ Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return Status::Error("cannot replace " + path + ": " + why);
   }
+  SyncFolder(path);
   return Status::Ok();
+}
+
+int RemoveStaleTempFiles(const std::string& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    size_t mark = name.rfind(kTempMark);
+    if (mark == std::string::npos || mark == 0) continue;
+    std::string digits = name.substr(mark + kTempMark.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    bool running = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (running || it->is_directory(ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 Result<std::string> MoveAside(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // The content folder (read-only game data), the data folder (the player's files) and safe writes.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,16 @@ std::string DefaultDataDir();
 Status EnsureDir(const std::string& dir);
 
 Result<std::string> ReadFile(const std::string& path);
+// The same, refusing a file larger than maxBytes before reading any of it.
+Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes);
 bool Exists(const std::string& path);
-// Writes to a temporary file in the same folder, flushes it to disk and renames it over the target,
-// so a crash or a full disk never leaves a half-written file.
+// Writes to a temporary file "<path>.tmp-<pid>" in the same folder (created anew, never through a
+// link), flushes it to disk, renames it over the target and flushes the folder, so a crash or a
+// full disk never leaves a half-written file.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Removes the temporary files of writes that were killed: "*.tmp-<pid>" of processes no longer
+// running. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& dir);
 // Moves an unreadable file aside as "<path>.damaged-<timestamp>"; returns the new name.
 Result<std::string> MoveAside(const std::string& path);
 

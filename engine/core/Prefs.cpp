@@ -1,6 +1,10 @@
 #include "engine/core/Prefs.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
@@ -8,46 +12,148 @@
 
 namespace engine {
 namespace {
+// How long a database held by another process is waited for before this run gives up saving.
+constexpr int kBusyWaitMs = 1000;
+// Below this much free space an I/O error at open is a full disk: SQLite then fails to create its
+// 32 KiB shared-memory file and only says "disk I/O error".
+constexpr unsigned long long kLowDiskBytes = 1024 * 1024;
+
 // Runs SQL that takes no parameters.
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool IsDamage(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
+bool DiskNearlyFull(const std::string& dir) {
+  struct statvfs st {};
+  if (::statvfs(dir.c_str(), &st) != 0) return false;
+  return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < kLowDiskBytes;
+}
+
+// Why a database that is not damaged cannot be used, in the player's words.
+std::string WhyUnavailable(int code, const std::string& path, const char* sqliteMessage) {
+  std::string dir = FolderOf(path);
+  int primary = code & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return "another copy of Pellavia seems to be running with the data folder " + dir + " (" + path + " is locked)";
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskNearlyFull(dir)))
+    return "the disk holding the data folder " + dir + " is full";
+  if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+    return "the data folder " + dir + " cannot be written (" + sqliteMessage + ")";
+  return "cannot use " + path + " (" + sqliteMessage + ")";
+}
+
+// A file name as an SQLite URI path: only the characters the URI syntax gives a meaning are escaped.
+std::string UriPath(const std::string& path) {
+  std::string out = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      out += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
   ~Statement() { sqlite3_finalize(stmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
   explicit operator bool() const { return stmt != nullptr; }
 };
+
+// The first row's first column of a query, or nullopt with the error code set.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql, int* code) {
+  Statement q(db, sql);
+  *code = SQLITE_OK;
+  if (!q) {
+    *code = sqlite3_extended_errcode(db);
+    return std::nullopt;
+  }
+  int rc = sqlite3_step(q.stmt);
+  if (rc == SQLITE_DONE) return std::string();
+  if (rc != SQLITE_ROW) {
+    *code = sqlite3_extended_errcode(db);
+    return std::nullopt;
+  }
+  const unsigned char* t = sqlite3_column_text(q.stmt, 0);
+  return std::string(t ? reinterpret_cast<const char*>(t) : "");
+}
 }  // namespace
 
 Prefs::~Prefs() { Close(); }
 
-Status Prefs::OpenDatabase(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return Status::Error("cannot open " + path);
+Prefs::OpenOutcome Prefs::OpenDatabase(const std::string& path, std::string* why) {
+  bool existed = files::Exists(path);
+  auto fail = [&](int code) {
+    if (IsDamage(code)) {
+      *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+      return OpenOutcome::Damaged;
+    }
+    *why = WhyUnavailable(code, path, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    return OpenOutcome::Unavailable;
+  };
+  if (int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); rc != SQLITE_OK)
+    return fail(rc);
+  sqlite3_extended_result_codes(db_, 1);
+  if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
+  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL"))
+    return fail(sqlite3_extended_errcode(db_));
+  int code = SQLITE_OK;
+  auto table = QueryText(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name='prefs'", &code);
+  if (!table) return fail(code);
+  if (existed && table->empty()) {
+    // Every database this game wrote has the table: an existing file without it is not ours intact.
+    *why = "it holds no preferences table";
+    return OpenOutcome::Damaged;
   }
-  sqlite3_busy_timeout(db_, 2000);
-  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL") ||
-      !Exec(db_,
+  auto check = QueryText(db_, "PRAGMA quick_check", &code);
+  if (!check) return fail(code);
+  if (*check != "ok") {
+    *why = "integrity check: " + *check;
+    return OpenOutcome::Damaged;
+  }
+  if (!Exec(db_,
             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
-            "('int','float','string')), value)")) {
-    std::string why = sqlite3_errmsg(db_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return Status::Error(path + " is not a readable preferences database (" + why + ")");
-  }
-  return LoadAll();
+            "('int','float','string')), value)"))
+    return fail(sqlite3_extended_errcode(db_));
+  if (sqlite3_prepare_v2(db_,
+                         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
+                         "kind=excluded.kind, value=excluded.value",
+                         -1, &put_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK)
+    return fail(sqlite3_extended_errcode(db_));
+  return LoadAll(db_, why);
 }
 
-Status Prefs::LoadAll() {
+Prefs::OpenOutcome Prefs::LoadAll(sqlite3* db, std::string* why) {
   values_.clear();
-  Statement q(db_, "SELECT key, kind, value FROM prefs");
-  if (!q) return Status::Error(path_ + " is not a readable preferences database (" + sqlite3_errmsg(db_) + ")");
-  int rc;
-  while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
-    std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 1));
+  Statement q(db, "SELECT key, kind, value FROM prefs");
+  int rc = q ? SQLITE_OK : sqlite3_extended_errcode(db);
+  int skipped = 0;
+  while (q && (rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+    const unsigned char* keyText = sqlite3_column_text(q.stmt, 0);
+    const unsigned char* kindText = sqlite3_column_text(q.stmt, 1);
+    std::string kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
+    if (!keyText || (kind != "int" && kind != "float" && kind != "string")) {
+      ++skipped;
+      continue;
+    }
+    std::string key = reinterpret_cast<const char*>(keyText);
     if (kind == "int") values_[key] = sqlite3_column_int(q.stmt, 2);
     else if (kind == "float") values_[key] = static_cast<float>(sqlite3_column_double(q.stmt, 2));
     else {
@@ -55,36 +161,81 @@ Status Prefs::LoadAll() {
       values_[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
     }
   }
+  if (skipped > 0)
+    log::Warning(path_ + ": skipped " + std::to_string(skipped) + " preference row(s) without a key or a known kind");
   if (rc != SQLITE_DONE) {
     values_.clear();
-    return Status::Error(path_ + " is not a readable preferences database (" + sqlite3_errmsg(db_) + ")");
+    int code = q ? sqlite3_extended_errcode(db) : rc;
+    if (IsDamage(code)) {
+      *why = sqlite3_errmsg(db);
+      return OpenOutcome::Damaged;
+    }
+    *why = WhyUnavailable(code, path_, sqlite3_errmsg(db));
+    return OpenOutcome::Unavailable;
   }
-  return Status::Ok();
+  return OpenOutcome::Ok;
+}
+
+void Prefs::ReadWithoutSaving(const std::string& path) {
+  // immutable: neither locks nor the shared-memory file, so this works in a folder that cannot be
+  // written and next to a copy that holds the database exclusively.
+  sqlite3* db = nullptr;
+  std::string uri = UriPath(path) + "?immutable=1";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    std::string why;
+    if (LoadAll(db, &why) != OpenOutcome::Ok) log::Warning("the stored preferences cannot be read either: " + why);
+  }
+  sqlite3_close(db);
+}
+
+void Prefs::CloseDatabase() {
+  sqlite3_finalize(put_);
+  sqlite3_finalize(del_);
+  put_ = del_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 Status Prefs::Open(const std::string& path) {
   Close();
   path_ = path;
-  Status s = OpenDatabase(path);
-  if (s) return s;
-  log::Warning(s.message());
-  if (db_) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+  recovered_ = readOnly_ = flushFailing_ = false;
+  values_.clear();
+  dirty_.clear();
+  clearAll_ = false;
+  std::string why;
+  OpenOutcome outcome = OpenDatabase(path, &why);
+  if (outcome == OpenOutcome::Ok) return Status::Ok();
+  CloseDatabase();
+  bool movedAside = false;
+  if (outcome == OpenOutcome::Damaged) {
+    recovered_ = true;
+    log::Warning(path + " is damaged (" + why + ")");
+    auto moved = files::MoveAside(path);
+    if (moved) {
+      movedAside = true;
+      // The log holds changes not yet in the main file: it goes with it. The index is rebuilt.
+      std::error_code ignored;
+      if (files::Exists(path + "-wal")) std::filesystem::rename(path + "-wal", moved.value() + "-wal", ignored);
+      std::filesystem::remove(path + "-shm", ignored);
+      log::Warning("moved the damaged preferences to " + moved.value() + "; defaults apply");
+      outcome = OpenDatabase(path, &why);
+      if (outcome == OpenOutcome::Ok) return Status::Ok();
+      CloseDatabase();
+    } else {
+      why = moved.error();
+    }
   }
-  auto moved = files::MoveAside(path);
-  if (!moved) return moved.status();
-  log::Warning("moved the damaged preferences to " + moved.value() + "; defaults apply");
-  for (const char* suffix : {"-wal", "-shm"})
-    if (files::Exists(path + suffix)) std::remove((path + suffix).c_str());
-  return OpenDatabase(path);
+  log::Error(why + ": this run saves nothing and leaves the data folder as it is");
+  if (!movedAside && outcome == OpenOutcome::Unavailable) ReadWithoutSaving(path);
+  readOnly_ = true;
+  return Status::Error(why);
 }
 
 void Prefs::Close() {
   if (!db_) return;
-  if (Status s = Flush(); !s) log::Warning(s.message());
-  sqlite3_close(db_);
-  db_ = nullptr;
+  FlushLogged();
+  CloseDatabase();
 }
 
 int Prefs::GetInt(const std::string& key, int d) const {
@@ -120,18 +271,22 @@ void Prefs::DeleteAll() {
 }
 
 Status Prefs::Flush() {
+  if (readOnly_) {
+    // Open said once why nothing is saved; the values stay in memory for this run.
+    dirty_.clear();
+    clearAll_ = false;
+    return Status::Ok();
+  }
   if (!dirty() || !db_) return Status::Ok();
   if (!Exec(db_, "BEGIN")) return Status::Error(std::string("preferences not saved: ") + sqlite3_errmsg(db_));
   bool ok = true;
   if (clearAll_) ok = Exec(db_, "DELETE FROM prefs");
-  Statement put(db_, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value");
-  Statement del(db_, "DELETE FROM prefs WHERE key = ?1");
-  ok = ok && put && del;
   for (const std::string& key : dirty_) {
     if (!ok) break;
     auto it = values_.find(key);
-    sqlite3_stmt* st = it == values_.end() ? del.stmt : put.stmt;
+    sqlite3_stmt* st = it == values_.end() ? del_ : put_;
     sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     if (it != values_.end()) {
       const Value& v = it->second;
@@ -147,15 +302,23 @@ Status Prefs::Flush() {
       }
     }
     ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
   }
   if (!ok || !Exec(db_, "COMMIT")) {
     std::string why = sqlite3_errmsg(db_);
     Exec(db_, "ROLLBACK");
-    return Status::Error("preferences not saved: " + why);  // kept dirty: the next frame tries again
+    return Status::Error("preferences not saved: " + why);  // kept dirty: the next flush tries again
   }
   dirty_.clear();
   clearAll_ = false;
   return Status::Ok();
+}
+
+void Prefs::FlushLogged() {
+  Status s = Flush();
+  if (!s && !flushFailing_) log::Warning(s.message() + " (retried every frame; reported once)");
+  if (s && flushFailing_) log::Info("preferences saved again");
+  flushFailing_ = !s;
 }
 
 int PlayerPrefs::GetInt(const std::string& k, int d) { return Engine::Get().prefs().GetInt(k, d); }
@@ -167,8 +330,6 @@ void PlayerPrefs::SetString(const std::string& k, const std::string& v) { Engine
 bool PlayerPrefs::HasKey(const std::string& k) { return Engine::Get().prefs().HasKey(k); }
 void PlayerPrefs::DeleteKey(const std::string& k) { Engine::Get().prefs().DeleteKey(k); }
 void PlayerPrefs::DeleteAll() { Engine::Get().prefs().DeleteAll(); }
-void PlayerPrefs::Save() {
-  if (Status s = Engine::Get().prefs().Flush(); !s) log::Warning(s.message());
-}
+void PlayerPrefs::Save() { Engine::Get().prefs().FlushLogged(); }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Result.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -20,11 +21,19 @@ class Prefs {
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
 
-  // Opens (creating if needed) the database. One that is not a readable database is moved aside
-  // with a warning and a new one starts with the defaults.
+  // Opens (creating if needed) the database. Only a database that is really damaged (not a
+  // database, or failing its integrity check) is moved aside with a warning; a new one then starts
+  // with the defaults and recovered() tells so. One that cannot be used for another reason (held by
+  // another copy of the game, a read-only folder, a full disk) is left untouched: the values it
+  // holds are read if they can be, one message says why nothing is saved, and readOnly() is true.
   Status Open(const std::string& path);
   void Close();  // flushes
   bool isOpen() const { return db_ != nullptr; }
+  // The stored preferences were damaged and replaced by defaults in this run: a missing key then
+  // says nothing about the player being new.
+  bool recovered() const { return recovered_; }
+  // Nothing is written to the data folder in this run (see Open).
+  bool readOnly() const { return readOnly_; }
 
   // A value of another kind reads as the default, as a missing key does.
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -37,21 +46,33 @@ class Prefs {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Writes the changed keys in one transaction; nothing to do when nothing changed.
+  // Writes the changed keys in one transaction; nothing to do when nothing changed. A failure keeps
+  // the keys changed, so the next flush tries again; it is reported once until a flush succeeds.
   Status Flush();
   bool dirty() const { return !dirty_.empty() || clearAll_; }
+  // Flush, with a failure logged once until a flush succeeds again (a full disk would otherwise
+  // log every frame).
+  void FlushLogged();
 
  private:
   using Value = std::variant<int, float, std::string>;
-  Status OpenDatabase(const std::string& path);
-  Status LoadAll();
+  enum class OpenOutcome { Ok, Damaged, Unavailable };
+  OpenOutcome OpenDatabase(const std::string& path, std::string* why);
+  OpenOutcome LoadAll(sqlite3* db, std::string* why);
+  void ReadWithoutSaving(const std::string& path);
+  void CloseDatabase();
   void Set(const std::string& key, Value v);
 
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;  // prepared once: preparing per flush cost a tenth of a headless run
+  sqlite3_stmt* del_ = nullptr;
   std::string path_;
   std::map<std::string, Value> values_;
   std::set<std::string> dirty_;
   bool clearAll_ = false;
+  bool recovered_ = false;
+  bool readOnly_ = false;
+  bool flushFailing_ = false;
 };
 
 // The engine's stored preferences, for game code.

@@ -158,7 +158,10 @@ struct PhysicsFields {
         .Field("dampingRatio", &WheelJoint2D::dampingRatio)
         .Field("useMotor", &WheelJoint2D::useMotor)
         .Field("motorSpeed", &WheelJoint2D::motorSpeed)
-        .Field("maxMotorTorque", &WheelJoint2D::maxMotorTorque);
+        .Field("maxMotorTorque", &WheelJoint2D::maxMotorTorque)
+        .Field("useLimits", &WheelJoint2D::useLimits)
+        .Field("lowerTranslation", &WheelJoint2D::lowerTranslation)
+        .Field("upperTranslation", &WheelJoint2D::upperTranslation);
   }
 };
 

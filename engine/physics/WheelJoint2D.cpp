@@ -24,6 +24,9 @@ b2Joint* WheelJoint2D::Build(b2World& world, b2Body* own, b2Body* other, const b
   def.enableMotor = useMotor;
   def.motorSpeed = units::ToRadians(motorSpeed);
   def.maxMotorTorque = maxMotorTorque;
+  def.enableLimit = useLimits;
+  def.lowerTranslation = lowerTranslation;
+  def.upperTranslation = upperTranslation;
   def.collideConnected = enableCollision;
   b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, own, other);
   return world.CreateJoint(&def);
@@ -63,8 +66,10 @@ float WheelJoint2D::jointSpeed() const {
 float WheelJoint2D::jointTranslation() const { return joint() ? Wheel(joint())->GetJointTranslation() : 0.0f; }
 
 Status WheelJoint2D::Validate() const {
-  for (float v : {suspensionAngle, frequency, dampingRatio, motorSpeed, maxMotorTorque})
+  for (float v : {suspensionAngle, frequency, dampingRatio, motorSpeed, maxMotorTorque, lowerTranslation, upperTranslation})
     if (!std::isfinite(v)) return Status::Error("values must be finite numbers");
+  if (useLimits && lowerTranslation > upperTranslation)
+    return Status::Error("lowerTranslation must not be greater than upperTranslation");
   if (!(frequency > 0)) return Status::Error("frequency must be greater than 0");
   if (dampingRatio < 0) return Status::Error("dampingRatio must not be negative");
   if (maxMotorTorque < 0) return Status::Error("maxMotorTorque must not be negative");

@@ -15,6 +15,11 @@ class WheelJoint2D : public Joint2D {
   bool useMotor = false;
   float motorSpeed = 0;  // degrees per second
   float maxMotorTorque = 10000;
+  // A bump stop: the anchor's travel along the axis is held between the two translations (world
+  // units, positive towards the axis direction), so a hard landing cannot bottom the wheel out.
+  bool useLimits = false;
+  float lowerTranslation = 0;
+  float upperTranslation = 0;
 
   void SetMotor(bool enabled, float speedDegrees, float maxTorque);
   void SetSuspension(float frequencyHz, float damping);

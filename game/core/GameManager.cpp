@@ -58,10 +58,10 @@ GameManager* GameManager::FindOrCreate(const Prefab& hubPrefab, bool* created) {
 
 void GameManager::ResetProgress() {
   ApplyProgressReset(Engine::Get().prefs());
-  for (const char* file : {SaveFiles::kLevels, SaveFiles::kAccessories, SaveFiles::kColors, SaveFiles::kPlayer}) {
-    std::string path = SaveFiles::Path(file);
-    if (!path.empty() && files::Exists(path)) std::remove(path.c_str());
-  }
+  // Moved aside, never deleted: a reset caused by preferences that lost their version must not
+  // destroy the progress those files hold.
+  for (const char* file : {SaveFiles::kLevels, SaveFiles::kAccessories, SaveFiles::kColors, SaveFiles::kPlayer})
+    SaveFiles::MoveAside(file, "the progress was reset");
 }
 
 std::string GameManager::FindHead(const std::string& name) const {

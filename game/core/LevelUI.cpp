@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
@@ -271,6 +273,16 @@ void LevelUI::Badge(bool display) {
   Show(Child(_gm->DrawingCanvas, "MenuButton/Badge"), display);
 }
 
+void LevelUI::Rate() {
+  PlayerPrefs::SetInt(StoredKeys::kRate, 1);
+  if (_gm) OpenLink(_gm->AppLink);
+}
+
+void LevelUI::OpenLink(const std::string& link) {
+  if (link.empty()) return;
+  if (Status s = Application::OpenURL(link); !s.ok()) log::Warning("can't open \"" + link + "\": " + s.message());
+}
+
 void LevelUI::CollectAccessories(bool adLoaded) {
   if (!_gm) return;
   PlayUiSound();
@@ -314,7 +326,8 @@ const std::vector<std::string>& LevelUI::HandlerNames() {
   static const std::vector<std::string> names = {"Play",   "ClearDrawing", "UndoDrawing", "RedoDrawing",
                                                  "Pause",  "Resume",       "Restart",     "NextLevel",
                                                  "Dismount", "StartTiltRight", "StopTiltRight", "StartTiltLeft",
-                                                 "StopTiltLeft"};
+                                                 "StopTiltLeft", "MuteOrUnmuteMusic", "MuteOrUnmuteSound",
+                                                 "PlayUISfx"};
   return names;
 }
 
@@ -337,6 +350,19 @@ std::function<void()> LevelUI::Handler(const std::string& name) {
   if (name == "StopTiltRight") return call(&LevelUI::StopTiltRight);
   if (name == "StartTiltLeft") return call(&LevelUI::StartTiltLeft);
   if (name == "StopTiltLeft") return call(&LevelUI::StopTiltLeft);
+  // The music and sound toggles and the plain interface sound belong to the audio managers.
+  if (name == "MuteOrUnmuteMusic")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_mm) GameManager::gm->_mm->MuteOrUnmuteMusic();
+    };
+  if (name == "MuteOrUnmuteSound")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->MuteOrUnmuteSound();
+    };
+  if (name == "PlayUISfx")
+    return [] {
+      if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->PlayUISfx();
+    };
   if (name == "NextLevel")
     return [self] {
       if (self) self->LoadLevel(-1);

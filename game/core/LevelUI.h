@@ -49,6 +49,10 @@ class LevelUI : public engine::Component {
   // Fades a picture out by `speed` of 255 per frame.
   engine::Routine FadeOut(engine::Ref<engine::Image> picture, int speed);
 
+  // Stores "rate" = 1 and opens the store page (the hub's AppLink).
+  void Rate();
+  // Opens a link in the system's browser; the empty link does nothing.
+  void OpenLink(const std::string& link);
   // Stores "ShowBadge" and shows or hides the shop's two badges.
   void Badge(bool display);
   // The accessory drop panel's button: collects the drop, after a rewarded video when one was ready.

@@ -26,7 +26,9 @@ void ManagerScene::Start() {
     PlayerPrefs::SetInt(StoredKeys::kGoogleAutoLogin, 1);
   }
   if (PlayerPrefs::GetInt(StoredKeys::kNewVersion) != StoredKeys::kCurrentDataVersion) {
-    GameManager::ResetProgress();
+    // Preferences replaced after damage hold defaults already, and their missing version says
+    // nothing about the save files: those stay.
+    if (!Engine::Get().prefs().recovered()) GameManager::ResetProgress();
     PlayerPrefs::SetInt(StoredKeys::kNewVersion, StoredKeys::kCurrentDataVersion);
   }
   StartRoutine(Route());

@@ -6,7 +6,11 @@
 #include "game/level/LevelManager.h"
 #include "game/rider/Movement.h"
 #include "game/level/LevelRecord.h"
+#include "game/online/Leaderboard.h"
 #include "game/progress/LevelsManager.h"
+#include "game/progress/StoredKeys.h"
+#include "game/social/PopupsManager.h"
+#include "engine/core/Prefs.h"
 
 using namespace engine;
 
@@ -48,6 +52,18 @@ const bool kRegistered = [] {
     }
     return out + "]";
   });
+  // Rows of the last leaderboard built, in the order shown; empty until a board was built.
+  report::Add("Leaderboard", [] {
+    Leaderboard* lb = GameManager::gm ? GameManager::gm->_lb.get() : nullptr;
+    if (!lb) return std::string("null");
+    std::string out = "[";
+    for (const LeaderboardPlayer& row : lb->BuiltRows) {
+      if (out.size() > 1) out += ",";
+      out += "{\"Name\":" + report::String(row.Name) + ",\"HighScore\":" + report::Integer(row.HighScore) +
+             ",\"BestTime\":" + report::Number(row.BestTime) + ",\"LocalPlayer\":" + report::Bool(row.LocalPlayer) + "}";
+    }
+    return out + "]";
+  });
   report::Add("LevelLines", [] {
     LevelManager* lm = CurrentLevelManager();
     return lm ? report::Integer(static_cast<long long>(lm->LevelLines.size())) : "null";
@@ -64,6 +80,13 @@ const bool kRegistered = [] {
     Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
     return m ? report::Integer(m->BackFlipCount) : "null";
   });
+  // The kind of the level screen's pop-up on screen, or null.
+  report::Add("Popup", [] {
+    PopupsManager* ppm = GameManager::gm ? GameManager::gm->_ppm.get() : nullptr;
+    std::string kind = ppm ? ppm->OpenKind() : "";
+    return kind.empty() ? std::string("null") : report::String(kind);
+  });
+  report::Add("DaysInRow", [] { return report::Integer(PlayerPrefs::GetInt(StoredKeys::kDaysInRow)); });
   return true;
 }();
 }  // namespace

@@ -30,7 +30,7 @@ void LevelManager::Awake() {
   _lms = gm->_lms;
   if (!FinalLevel && gm->_lb) {
     gm->_lb->AllPlayers.clear();
-    gm->_lb->GetOtherPlayers(gm->CurrentLevel);
+    StartRoutine(gm->_lb->GetOtherPlayers(gm->CurrentLevel));
   }
   RestorePickups();
   StartRoutine(SetUp());

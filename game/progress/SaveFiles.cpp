@@ -1,6 +1,7 @@
 #include "game/progress/SaveFiles.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Prefs.h"
 
 namespace SaveFiles {
 
@@ -9,11 +10,27 @@ std::string Path(const char* fileName) {
   return dir.empty() ? std::string() : dir + fileName;
 }
 
+namespace {
+bool Saving() { return !engine::Engine::Get().prefs().readOnly(); }
+}  // namespace
+
 void Write(const char* fileName, const std::string& bytes) {
   std::string path = Path(fileName);
-  if (path.empty()) return;
+  if (path.empty() || !Saving()) return;
   if (engine::Status s = engine::files::WriteFileAtomic(path, bytes); !s)
     engine::log::Warning("save file not written: " + s.message());
+}
+
+void MoveAside(const char* fileName, const std::string& why) {
+  std::string path = Path(fileName);
+  if (path.empty() || !engine::files::Exists(path)) return;
+  if (!Saving()) {
+    engine::log::Warning("save file " + path + ": " + why + "; left in place (this run saves nothing)");
+    return;
+  }
+  auto moved = engine::files::MoveAside(path);
+  engine::log::Warning("save file " + path + ": " + why + "; " +
+                       (moved ? "moved to " + moved.value() : "left in place (" + moved.error() + ")"));
 }
 
 }  // namespace SaveFiles

@@ -1,6 +1,7 @@
 #pragma once
 // Where the four save files live and how they are read and written: the data folder's path with the
 // file name appended, whole-file atomic writes, and damaged files moved aside so defaults apply.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ inline constexpr const char* kAccessories = "/AccessoriesData.pv";
 // the run has no data folder (some tests), in which case nothing is read or written.
 std::string Path(const char* fileName);
 
+// A save file above this size is damaged: the largest the game writes (every level with long
+// lines) stays under 1 MiB, and decoding holds about 50 bytes per stored item.
+inline constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+
+// Moves the file aside as damaged files are (kept, out of the way), logging why; nothing when it
+// is absent or the run saves nothing.
+void MoveAside(const char* fileName, const std::string& why);
+
 // Reads and decodes a save file. Absent: nullopt, silently. Unreadable or of another shape: moved
 // aside as damaged with a warning, and nullopt so the caller's defaults apply.
 template <class T>
@@ -27,7 +36,7 @@ std::optional<T> Load(const char* fileName,
                       const std::function<engine::nrbf::Result<T>(std::string_view)>& decode) {
   std::string path = Path(fileName);
   if (path.empty() || !engine::files::Exists(path)) return std::nullopt;
-  auto bytes = engine::files::ReadFile(path);
+  auto bytes = engine::files::ReadFile(path, kMaxBytes);
   std::string why;
   if (bytes) {
     auto decoded = decode(bytes.value());
@@ -36,13 +45,13 @@ std::optional<T> Load(const char* fileName,
   } else {
     why = bytes.error();
   }
-  auto moved = engine::files::MoveAside(path);
-  engine::log::Warning("save file " + path + " cannot be read (" + why + "); " +
-                       (moved ? "moved to " + moved.value() : "left in place") + ", defaults apply");
+  MoveAside(fileName, "it cannot be read (" + why + "); defaults apply");
   return std::nullopt;
 }
 
-// Writes the whole file anew, atomically; a failure is logged and the old file stays.
+// Writes the whole file anew, atomically; a failure is logged and the old file stays. Nothing is
+// written in a run that saves nothing (the preferences tell why, once).
 void Write(const char* fileName, const std::string& bytes);
+
 
 }  // namespace SaveFiles

@@ -81,8 +81,10 @@ void Movement::Boost() {
   if (Boosted) return;
   Vector2 launch = Scooter->transform.right() * BoostAmount;
   if (rb) rb->SetVelocity(launch);
-  // The whole assembly leaves together: a scooter launched alone would tear the rider's joints
-  // apart in the first physics step (25 u/s is half a unit per step).
+  // The whole assembly leaves together. Launched alone, the scooter shares its speed with the
+  // rider and wheels (measured on flat ground: 25 u/s settles at 9.9, 57 at 22.7), so the rides
+  // of 35-40 u/s the levels need would take launches at Box2D's cap of 2 units per 0.02 s step
+  // (100 u/s), where the launch is clipped; launched together the level's Boost is the ride speed.
   auto carry = [&launch](GameObject* o) {
     if (!o) return;
     for (Rigidbody2D* body : o->GetComponentsInChildren<Rigidbody2D>()) body->SetVelocity(launch);

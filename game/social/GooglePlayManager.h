@@ -17,4 +17,5 @@ inline constexpr const char* achievement_rookie = "achievement_rookie";
 inline constexpr const char* achievement_skilled = "achievement_skilled";
 inline constexpr const char* achievement_advanced = "achievement_advanced";
 inline constexpr const char* achievement_expert = "achievement_expert";
+inline constexpr const char* achievement_welcome = "achievement_welcome";
 }  // namespace GPGSIds

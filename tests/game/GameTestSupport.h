@@ -8,11 +8,16 @@
 #include <string>
 
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/http/HttpModule.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
+#include "game/progress/StoredKeys.h"
+#include "game/social/LocalClock.h"
 
 namespace gametest {
 
@@ -28,14 +33,30 @@ class TempFolder {
   std::string path;
 };
 
+// The daily reward was taken today, so no pop-up covers the level on the next load (a fresh
+// profile's first level load opens one). Tests of the daily reward set their own keys.
+inline void NoDailyRewardDue() {
+  engine::PlayerPrefs::SetInt(StoredKeys::kDaysInRow, 5);
+  engine::PlayerPrefs::SetString(StoredKeys::kLastOpened, std::to_string(localclock::NowTicks()));
+}
+
 inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions& options) {
   auto e = std::make_unique<engine::Engine>(options);
   e->AddModule(std::make_unique<engine::PhysicsModule>());
   e->AddModule(std::make_unique<engine::RenderModule>());
   engine::UiSystem::Install(*e);
   e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
+  e->AddModule(std::make_unique<engine::HttpModule>());
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
+  NoDailyRewardDue();
   return e;
+}
+
+// How many times the effect of that name has started in this game (headless: the silent backend).
+inline int EffectsPlayed(const std::string& name) {
+  engine::AudioModule* audio = engine::AudioModule::Current();
+  auto* silent = audio ? dynamic_cast<engine::SilentAudioBackend*>(&audio->backend()) : nullptr;
+  return silent ? silent->StartedCount(name) : 0;
 }
 
 inline void RunFrames(engine::Engine& e, int n = 1) {

@@ -28,7 +28,11 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFirstStrokeFrame = 10;  // the level's set-up is done by then
+// Every run starts on a fresh profile, so the first level load opens the daily reward over the level:
+// it is closed first, and its closing animation (a quarter second) is over before the first stroke.
+constexpr int kCloseDailyRewardFrame = 5;
+constexpr char kDailyRewardClose[] = "GameManager/PopupCanvas/DailyPopup/Placeholder/Close";
+constexpr int kFirstStrokeFrame = 30;  // the level's set-up is done by then, and the pop-up gone
 constexpr int kFramesBetweenStrokes = 3;
 
 struct Options {
@@ -50,6 +54,7 @@ long long WriteScript(const json& solution, bool withStrokes, const fs::path& ou
   std::ofstream script(out);
   long long frame = kFirstStrokeFrame;
   auto line = [&](json j) { script << j.dump() << "\n"; };
+  line({{"frame", kCloseDailyRewardFrame}, {"button", kDailyRewardClose}});
   if (withStrokes)
     for (const json& stroke : solution.value("strokes", json::array())) {
       bool first = true;

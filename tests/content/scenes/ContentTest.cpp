@@ -13,6 +13,7 @@
 #include "engine/app/Display.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "tests/game/GameTestSupport.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -60,6 +61,7 @@ class ContentWorld {
     ui = &UiSystem::Install(*engine);
     engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Silent));
     EXPECT_TRUE(engine->scenes().LoadBuildList().ok());
+    gametest::NoDailyRewardDue();
   }
   template <class F>
   bool FramesUntil(F&& done, int limit = 300) {

@@ -65,7 +65,7 @@ class SdlMixer : public ::testing::Test {
 TEST_F(SdlMixer, PlaysOneShotsToTheirEnd) {
   EXPECT_FALSE(backend_->IsSilent());
   EffectsSource effects(*backend_);
-  const auto click = Synth::RenderFile(test::ContentDir() / "sounds" / "click.json");
+  const auto click = Synth::RenderFile(test::ContentDir() / "sounds" / "effects" / "UISFX.json");
   ASSERT_TRUE(click);
   effects.PlayOneShot(click, 0.5f);
   effects.PlayOneShot(ConstantClip(0.05, 2), 1.0f);

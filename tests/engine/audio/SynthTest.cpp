@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/audio/Recipe.h"
 #include "engine/audio/Synth.h"
 
 namespace engine {
@@ -185,7 +188,7 @@ TEST(Synth, RenderingIsDeterministicAndSeeded) {
 
 TEST(Synth, NameInTheRecipeWinsOverTheFileName) {
   auto clip = Render(R"({"name": "UISFX", "voices": [{"wave": "sine", "frequency": 440, "duration": 0.1}]})",
-                     "content/sounds/click.json");
+                     "content/sounds/effects/click.json");
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->name, "UISFX");
 }
@@ -293,26 +296,51 @@ TEST_F(SynthFiles, DirectoryRendersTheGoodRecipesInNameOrder) {
   EXPECT_NE(warnings.Messages()[0].find(broken.string()), std::string::npos);
 }
 
-TEST(Synth, ShippedRecipesRenderAndFadeOutToSilence) {
+TEST(Synth, ShippedEffectsRenderAndFadeOutToSilence) {
   CapturedWarnings warnings;
-  const auto clips = Synth::RenderDirectory(test::ContentDir() / "sounds");
+  const auto clips = Synth::RenderDirectory(test::ContentDir() / "sounds" / "effects");
   EXPECT_TRUE(warnings.Messages().empty()) << warnings.Messages().front();
   std::vector<std::string> names;
   for (const auto& clip : clips) {
     names.push_back(clip->name);
     EXPECT_GT(Peak(*clip), 0.1f) << clip->name;
     EXPECT_LE(Peak(*clip), 1.0f) << clip->name;
-    // The last millisecond of every channel is all but silent: no click at the end, nor at a loop's seam.
+    EXPECT_LT(clip->LengthSeconds(), 2.0) << clip->name << ": an effect is short";
+    // The last millisecond is all but silent: no click at the end.
     const std::size_t tail = 44 * clip->channels;
     for (std::size_t i = clip->samples.size() - tail; i < clip->samples.size(); ++i) {
       EXPECT_LT(std::abs(clip->samples[i]), 0.02f) << clip->name << " sample " << i;
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"bump", "click", "crack", "jingle", "loop_song"}));
-  const auto song = std::find_if(clips.begin(), clips.end(), [](const auto& c) { return c->name == "loop_song"; });
-  ASSERT_NE(song, clips.end());
-  EXPECT_EQ((*song)->channels, 2);
-  EXPECT_DOUBLE_EQ((*song)->LengthSeconds(), 4.0);
+  EXPECT_EQ(names, (std::vector<std::string>{"BumpSFX1", "BumpSFX2", "BumpSFX3", "ColSFX1", "ColSFX2", "ColSFX3",
+                                             "CrackSFX1", "CrackSFX2", "CrackSFX3", "DeniedSFX", "PickupSFX",
+                                             "PurchaseSFX", "SelectSFX", "SpikesSFX", "TrickDoneSFX", "UISFX",
+                                             "WinSFX"}));
+}
+
+// Songs are only read here (rendering them all would cost seconds): a length of one to two minutes,
+// a name that is the file's (the music finds songs by it), and a melody, a bass and drums.
+TEST(Synth, ShippedSongsAreWholeSongs) {
+  int songs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(test::ContentDir() / "sounds" / "songs")) {
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const recipe::Recipe song = recipe::ParseRecipe(text, entry.path().stem().string());
+    const std::string stem = entry.path().stem().string();
+    EXPECT_EQ(song.name, stem);
+    EXPECT_GE(song.length, 60.0) << stem;
+    EXPECT_LE(song.length, 120.0) << stem;
+    bool tone = false, noise = false;
+    int scored = 0;
+    for (const recipe::Voice& voice : song.voices) {
+      scored += voice.events.size() > 8;
+      (voice.wave == recipe::Wave::Noise ? noise : tone) = true;
+    }
+    EXPECT_TRUE(tone && noise) << stem << ": tones and drums";
+    EXPECT_GE(scored, 4) << stem << ": melody, bass, pads and drums";
+    ++songs;
+  }
+  EXPECT_EQ(songs, 6);
 }
 
 TEST(AudioLog, DefaultSinkWritesToStderr) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "TestWorld.h"
 #include "engine/core/Log.h"
@@ -139,3 +141,126 @@ TEST(Prefs, StoresTheDocumentedTable) {
 }
 
 }  // namespace
+
+// ---- damage, locks and odd rows ---------------------------------------------------------------
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int CountAside(const std::string& dir) {
+  int aside = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    aside += e.path().filename().string().rfind("prefs.db.damaged-", 0) == 0 &&
+             e.path().filename().string().find("-wal") == std::string::npos;
+  return aside;
+}
+
+// A healthy database written by Prefs, checkpointed into the main file, with enough rows to span
+// several pages.
+std::string WriteHealthy(const TempDir& dir) {
+  std::string path = dir.path() + "/prefs.db";
+  Prefs p;
+  EXPECT_TRUE(p.Open(path).ok());
+  p.SetInt("NewVersion", 20);
+  for (int i = 0; i < 400; ++i) p.SetString("key" + std::to_string(i), std::string(40, 'a' + i % 26));
+  p.Close();
+  return path;
+}
+
+struct DamageCase {
+  const char* name;
+  void (*damage)(const std::string& path);
+};
+class DamagedPrefs : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedPrefs, AreMovedAsideAndCountAsRecovered) {
+  TempDir dir;
+  std::string path = WriteHealthy(dir);
+  GetParam().damage(path);
+  log::Capture capture;
+  Prefs p;
+  EXPECT_TRUE(p.Open(path).ok()) << capture.text;
+  EXPECT_TRUE(p.recovered());
+  EXPECT_FALSE(p.readOnly());
+  EXPECT_FALSE(p.HasKey("NewVersion"));
+  EXPECT_EQ(CountAside(dir.path()), 1);
+  p.SetInt("fresh", 1);
+  EXPECT_TRUE(p.Flush().ok()) << "the new database takes writes";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, DamagedPrefs,
+    ::testing::Values(
+        DamageCase{"truncated_to_half",
+                   [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }},
+        DamageCase{"truncated_to_nothing", [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
+        DamageCase{"not_a_database", [](const std::string& path) { std::ofstream(path) << std::string(8192, 'x'); }},
+        DamageCase{"another_database",
+                   [](const std::string& path) {
+                     std::filesystem::remove(path);
+                     sqlite3* db = nullptr;
+                     sqlite3_open(path.c_str(), &db);
+                     sqlite3_exec(db, "CREATE TABLE other(x)", nullptr, nullptr, nullptr);
+                     sqlite3_close(db);
+                   }},
+        // Opens and answers queries, but the table's pages are garbage: the integrity check finds it.
+        DamageCase{"pages_overwritten",
+                   [](const std::string& path) {
+                     std::string bytes = ReadAll(path);
+                     ASSERT_GT(bytes.size(), 4u * 4096);
+                     for (size_t i = 2 * 4096 + 8; i < 4 * 4096; ++i) bytes[i] = static_cast<char>(i * 37);
+                     std::ofstream(path, std::ios::binary) << bytes;
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Prefs, ADatabaseHeldByAnotherCopyIsReadButNeitherMovedNorWritten) {
+  TempDir dir;
+  std::string path = WriteHealthy(dir);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM prefs; COMMIT;", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::string before = ReadAll(path);
+  {
+    log::Capture capture;
+    Prefs p;
+    EXPECT_FALSE(p.Open(path).ok());
+    EXPECT_TRUE(capture.Contains("another copy of Pellavia")) << capture.text;
+    EXPECT_TRUE(p.readOnly());
+    EXPECT_FALSE(p.recovered());
+    EXPECT_EQ(p.GetInt("NewVersion"), 20) << "the stored values are still shown";
+    p.SetInt("NewVersion", 1);
+    EXPECT_TRUE(p.Flush().ok());
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  sqlite3_close(other);
+  EXPECT_EQ(CountAside(dir.path()), 0);
+  Prefs again;
+  ASSERT_TRUE(again.Open(path).ok());
+  EXPECT_EQ(again.GetInt("NewVersion"), 20);
+}
+
+TEST(Prefs, RowsWithoutKeyOrKnownKindAreSkippedWithAWarning) {
+  TempDir dir;
+  std::string path = dir.path() + "/prefs.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // The table refuses these; a bit flip or a table made by hand can still hold them.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value);"
+                         "INSERT INTO prefs VALUES('kept','int',3); INSERT INTO prefs VALUES(NULL,'int',1);"
+                         "INSERT INTO prefs VALUES('flipped','inu',1); INSERT INTO prefs VALUES('nokind',NULL,1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  log::Capture capture;
+  Prefs p;
+  ASSERT_TRUE(p.Open(path).ok());
+  EXPECT_EQ(p.GetInt("kept"), 3);
+  EXPECT_FALSE(p.HasKey("flipped"));
+  EXPECT_TRUE(capture.Contains("skipped 3 preference row")) << capture.text;
+  EXPECT_FALSE(p.recovered());
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -34,6 +36,44 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
   Status s = files::WriteFileAtomic(path, "lost");
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(files::ReadFile(path).value(), "keep me");
+}
+
+TEST(Files, AtomicWriteNeverWritesThroughALinkOrIntoAStaleTemporaryFile) {
+  TempDir dir;
+  std::string path = dir.path() + "/save";
+  std::string victim = dir.Write("victim", "untouched");
+  std::string tmp = path + ".tmp-" + std::to_string(getpid());
+  std::filesystem::create_symlink(victim, tmp);
+  ASSERT_TRUE(files::WriteFileAtomic(path, "first").ok());
+  EXPECT_EQ(files::ReadFile(victim).value(), "untouched");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  dir.Write("save.tmp-" + std::to_string(getpid()), std::string(1000, 'x'));  // a killed write's leftover
+  ASSERT_TRUE(files::WriteFileAtomic(path, "second").ok());
+  EXPECT_EQ(files::ReadFile(path).value(), "second");
+}
+
+TEST(Files, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
+  TempDir dir;
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);  // a process id that is certainly not running now
+  std::string dead = dir.Write("PlayerData.pv.tmp-" + std::to_string(child), "half");
+  std::string live = dir.Write("LevelsData.pv.tmp-1", "pid 1 runs");  // init is always running
+  std::string kept = dir.Write("notes.tmp-abc", "not ours");
+  EXPECT_EQ(files::RemoveStaleTempFiles(dir.path()), 1);
+  EXPECT_FALSE(files::Exists(dead));
+  EXPECT_TRUE(files::Exists(live));
+  EXPECT_TRUE(files::Exists(kept));
+}
+
+TEST(Files, ReadWithALimitRefusesLargerFilesBeforeReading) {
+  TempDir dir;
+  std::string path = dir.Write("big", std::string(2000, 'x'));
+  EXPECT_TRUE(files::ReadFile(path, 2000).ok());
+  auto refused = files::ReadFile(path, 1999);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("larger than 1999 bytes"), std::string::npos) << refused.error();
 }
 
 TEST(Files, MoveAsideKeepsEveryDamagedCopy) {

@@ -101,4 +101,43 @@ TEST_F(JointTest, WheelJointHoldsTheWheelOnItsAxisOnASpring) {
   EXPECT_GT(chassis->transform.position().x, 0.5f) << "driven clockwise, the cart rolls right";
 }
 
+TEST_F(JointTest, WheelJointLimitsStopTheSuspensionTravel) {
+  // A heavy chassis dropped onto its wheel: a soft spring alone lets it sink far down the axis;
+  // the bump stop holds the travel at the upper translation.
+  float travel[2] = {0, 0};
+  Ground();
+  for (int limited = 0; limited < 2; ++limited) {
+    GameObject* chassis = DynamicBox("Chassis" + std::to_string(limited), {16.0f * limited - 8, 6}, {3, 0.5f});
+    chassis->GetComponent<Rigidbody2D>()->SetMass(4);
+    chassis->GetComponent<Rigidbody2D>()->SetVelocity({0, -10});
+    GameObject* wheel = engine.CreateObject("Wheel" + std::to_string(limited));
+    wheel->transform.localPosition = {16.0f * limited - 8, 5.2f};
+    auto* wheelRb = wheel->AddComponent<Rigidbody2D>();
+    wheel->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    auto* joint = chassis->AddComponent<WheelJoint2D>();
+    joint->connectedBody = wheelRb;
+    joint->anchor = {0, -0.8f};
+    joint->frequency = 1;
+    joint->useLimits = limited == 1;
+    joint->lowerTranslation = -0.2f;
+    joint->upperTranslation = 0.3f;
+    ASSERT_TRUE(joint->Validate().ok());
+    for (int i = 0; i < 60; ++i) {
+      Step();
+      travel[limited] = std::max(travel[limited], joint->jointTranslation());
+    }
+  }
+  EXPECT_GT(travel[0], 0.6f) << "the soft spring alone sinks deep";
+  EXPECT_LT(travel[1], 0.31f) << "the bump stop holds";
+}
+
+TEST_F(JointTest, WheelJointLimitsOutOfOrderAreRefused) {
+  GameObject* chassis = DynamicBox("Chassis", {0, 2}, {3, 0.5f});
+  auto* joint = chassis->AddComponent<WheelJoint2D>();
+  joint->useLimits = true;
+  joint->lowerTranslation = 0.3f;
+  joint->upperTranslation = -0.2f;
+  EXPECT_FALSE(joint->Validate().ok());
+}
+
 }  // namespace

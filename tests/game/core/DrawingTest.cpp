@@ -27,11 +27,7 @@ struct DrawingFixture : ::testing::Test {
   Drawing& d() { return *world.drawing(); }
   float gap() { return d().Gap; }
   int saves() { return world.hub()->_lms->saveCount; }
-  int uiSounds() {
-    int n = 0;
-    for (auto& s : world.hub()->_som->requested()) n += s == "UISFX";
-    return n;
-  }
+  int uiSounds() { return gametest::EffectsPlayed("UISFX"); }
   Image* Icon(const char* path) { return world.hub()->DrawingCanvas->Find(path)->GetComponent<Image>(); }
   bool Interactable(const char* path) { return world.hub()->DrawingCanvas->Find(path)->GetComponent<Button>()->interactable; }
 };

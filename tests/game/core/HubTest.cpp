@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "GameWorld.h"
@@ -54,6 +56,15 @@ void WriteAllSaveFiles() {
   SaveFiles::Write(SaveFiles::kAccessories, save::EncodeAccessorySave({}));
 }
 
+// The save files are gone from their places and each is kept aside.
+void ExpectMovedAside(const std::string& dir, int count = 4) {
+  for (const char* f : {SaveFiles::kPlayer, SaveFiles::kLevels, SaveFiles::kColors, SaveFiles::kAccessories})
+    EXPECT_FALSE(files::Exists(SaveFiles::Path(f))) << f;
+  int aside = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) aside += e.path().filename().string().find(".pv.damaged-") != std::string::npos;
+  EXPECT_EQ(aside, count);
+}
+
 TEST(Boot, AFreshInstallResetsThenOpensTheCharacterCreator) {
   gametest::DataDir data;
   GameWorld world(data.path);
@@ -83,8 +94,65 @@ TEST(Boot, VersionNineteenWipesProgressButKeepsTheIdentifier) {
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kTotalScore), 0);
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kMusicMuted), 1);
   EXPECT_EQ(PlayerPrefs::GetString(StoredKeys::kVelmoraID), "kept-identifier");
+  ExpectMovedAside(data.path);
+}
+
+TEST(Boot, DamagedPreferencesKeepEverySaveFile) {
+  gametest::DataDir data;
+  {
+    GameWorld first(data.path);
+    WriteAllSaveFiles();
+  }
+  std::ofstream(data.path + "/prefs.db", std::ios::binary) << std::string(4096, '\x5a');
+  log::Capture capture;
+  GameWorld world(data.path);
+  EXPECT_TRUE(world.engine->prefs().recovered());
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());
+  ASSERT_TRUE(world.FramesUntil([&] { return world.engine->activeScene().name() == "character_creator"; }, 400));
+  EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kNewVersion), 20) << "the recovered preferences are current from now on";
   for (const char* f : {SaveFiles::kPlayer, SaveFiles::kLevels, SaveFiles::kColors, SaveFiles::kAccessories})
-    EXPECT_FALSE(files::Exists(SaveFiles::Path(f))) << f;
+    EXPECT_TRUE(files::Exists(SaveFiles::Path(f))) << f;
+}
+
+TEST(Boot, ARunThatCannotSaveTouchesNoSaveFile) {
+  gametest::DataDir data;
+  {
+    GameWorld first(data.path);
+    WriteAllSaveFiles();
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((data.path + "/prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM prefs; COMMIT;", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::string player = data.path + SaveFiles::kPlayer;
+  std::string before = files::ReadFile(player).value();
+  {
+    GameWorld world(data.path);
+    EXPECT_TRUE(world.engine->prefs().readOnly());
+    ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());
+    ASSERT_TRUE(world.FramesUntil([&] { return world.engine->activeScene().name() == "character_creator"; }, 400));
+    SaveFiles::Write(SaveFiles::kPlayer, "would replace the player's file");
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(files::ReadFile(player).value(), before);
+  for (const char* f : {SaveFiles::kLevels, SaveFiles::kColors, SaveFiles::kAccessories})
+    EXPECT_TRUE(files::Exists(data.path + f)) << f;
+}
+
+TEST(SaveFile, AboveTheSizeLimitIsDamagedAndNotDecoded) {
+  gametest::DataDir data;
+  GameWorld world(data.path);
+  std::ofstream(SaveFiles::Path(SaveFiles::kLevels), std::ios::binary) << std::string(SaveFiles::kMaxBytes + 1, '\0');
+  bool decoded = false;
+  auto loaded = SaveFiles::Load<int>(SaveFiles::kLevels, [&](std::string_view) -> nrbf::Result<int> {
+    decoded = true;
+    return 1;
+  });
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(decoded);
+  EXPECT_FALSE(files::Exists(SaveFiles::Path(SaveFiles::kLevels)));
+  ExpectMovedAside(data.path, 1);
 }
 
 TEST(Boot, AnExistingPlayerReturnsToTheLastLevelThroughTheLoadingScene) {
@@ -141,8 +209,7 @@ TEST(Hub, ProgressResetTouchesExactlyTheResetKeysAndTheFourFiles) {
   EXPECT_EQ(PlayerPrefs::GetString(StoredKeys::kVelmoraID), "id");
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kAchRookie), 1);
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kNewVersion), 20);
-  for (const char* f : {SaveFiles::kPlayer, SaveFiles::kLevels, SaveFiles::kColors, SaveFiles::kAccessories})
-    EXPECT_FALSE(files::Exists(SaveFiles::Path(f))) << f;
+  ExpectMovedAside(data.path);
 }
 
 TEST(Hub, HandlersAreGatedByThePressAreas) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelWorld.h"
+#include "engine/http/HttpModule.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Report.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -17,6 +18,8 @@
 #include "game/progress/PlayerManager.h"
 #include "game/progress/ShopManager.h"
 #include "game/progress/StoredKeys.h"
+#include "protocol/FormCodec.h"
+#include "tests/game/online/StatsTestServer.h"
 
 using namespace engine;
 using leveltest::LevelWorld;
@@ -25,8 +28,20 @@ namespace {
 
 std::string TextOf(GameObject* o) { return o && o->GetComponent<Text>() ? o->GetComponent<Text>()->text : "<none>"; }
 bool Active(GameObject* o) { return o && o->activeSelf(); }
-int Count(const std::vector<std::string>& names, const std::string& name) {
-  return static_cast<int>(std::count(names.begin(), names.end(), name));
+
+// Level results reach a statistics stand-in on 127.0.0.1.
+void ConnectStats(LevelWorld& world, const gametest::StatsTestServer& stats) {
+  stats.Use(*world.engine);
+  world.engine->AddModule(std::make_unique<HttpModule>());
+}
+// The tables of the level results posted so far, once every request in flight was answered.
+std::vector<std::string> PostedTables(LevelWorld& world, const gametest::StatsTestServer& stats) {
+  EXPECT_TRUE(world.FramesUntil([] { return HttpModule::Current()->ActiveCount() == 0; }, 6000));
+  std::vector<std::string> tables;
+  for (const auto& request : stats.Requests("/stats/write"))
+    for (const auto& [name, value] : stats::DecodeForm(request.body).value_or(stats::FormFields{}))
+      if (name == "TablePOST") tables.push_back(value);
+  return tables;
 }
 
 TEST(FloatToTimeString, CutsHundredthsAndKeepsTwoDigitMinutes) {
@@ -84,6 +99,7 @@ TEST(PopupChance, CandidatesFollowThePlatformAndCountCooldownsDown) {
 class Completion : public ::testing::Test {
  protected:
   void SetUp() override {
+    ConnectStats(world, stats);
     world.NewScene();
     lm = world.MakeLevel();
     ASSERT_NE(lm, nullptr);
@@ -97,6 +113,7 @@ class Completion : public ::testing::Test {
   GameObject* Star(int i) { return world.Completed("LeftSide/ScoreBlock/StarsHolder")->GetChild(i); }
 
   leveltest::DataDir data;
+  gametest::StatsTestServer stats;
   LevelWorld world{data.path};
   LevelManager* lm = nullptr;
 };
@@ -147,7 +164,7 @@ TEST_F(Completion, FirstCompletionRecordsTheTimeAsBestEvenWithALowerScore) {
   EXPECT_EQ(TextOf(world.Completed("LeftSide/ScoreBlock/ScoreText")), "300");
   EXPECT_EQ(TextOf(world.Completed("LeftSide/ScoreBlock/TimeText")), LevelManager::FloatToTimeString(t));
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kTotalScore), 1000);
-  EXPECT_EQ(world.hub()->_pm->postedLevels, std::vector<int>{1});
+  EXPECT_EQ(PostedTables(world, stats), std::vector<std::string>{"level_1"});
 }
 
 TEST_F(Completion, EqualTimeAndScoreAreNoNewResult) {
@@ -160,7 +177,7 @@ TEST_F(Completion, EqualTimeAndScoreAreNoNewResult) {
   lm->GameOver();
   EXPECT_FLOAT_EQ(rec.BestTime, t);
   EXPECT_FALSE(Active(world.Completed("LeftSide/ScoreBlock/Best")));
-  EXPECT_TRUE(world.hub()->_pm->postedLevels.empty()) << "no post without a new result";
+  EXPECT_TRUE(PostedTables(world, stats).empty()) << "no post without a new result";
   EXPECT_EQ(world.hub()->_lms->saveCount, saves + 1) << "the level is saved on every completion";
 }
 
@@ -176,7 +193,7 @@ TEST_F(Completion, ABetterScoreAddsTheDifferenceToTheTotal) {
   EXPECT_FLOAT_EQ(rec.BestTime, 5);
   EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kTotalScore), 1700);
   EXPECT_TRUE(Active(world.Completed("LeftSide/ScoreBlock/Best")));
-  EXPECT_EQ(world.hub()->_pm->postedLevels, std::vector<int>{1});
+  EXPECT_EQ(PostedTables(world, stats), std::vector<std::string>{"level_1"});
 }
 
 TEST_F(Completion, TheDropUnlocksNewAccessoriesAndOnePressCollectsThem) {
@@ -204,7 +221,7 @@ TEST_F(Completion, TheDropUnlocksNewAccessoriesAndOnePressCollectsThem) {
   world.Frames();
   EXPECT_TRUE(shop.AccessoriesCollectedData[helmet]);
   EXPECT_FALSE(Active(panel));
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "UISFX"), 1);
+  EXPECT_EQ(gametest::EffectsPlayed("UISFX"), 1);
 }
 
 TEST_F(Completion, WithAdsDisabledTheDropIsCollectedAtOnce) {
@@ -230,7 +247,9 @@ TEST_F(Completion, ADropOfOwnedAccessoriesShowsNoPanelAndNoBadge) {
 
 TEST(FinalLevel, ShowsTheEndingScreenAndStillSavesTheCompletion) {
   leveltest::DataDir data;
+  gametest::StatsTestServer stats;
   LevelWorld world(data.path);
+  ConnectStats(world, stats);
   world.NewScene();
   LevelManager* lm = world.MakeLevel({-100, -100}, {100, 100}, /*finalLevel=*/true);
   world.hub()->LevelState = "completed";
@@ -242,7 +261,8 @@ TEST(FinalLevel, ShowsTheEndingScreenAndStillSavesTheCompletion) {
   EXPECT_FALSE(Active(world.hub()->CompletedCanvas.get()));
   EXPECT_TRUE(world.record().Completed);
   EXPECT_EQ(world.record().BestTime, 0) << "no times on the ending";
-  EXPECT_TRUE(world.hub()->_pm->postedLevels.empty());
+  EXPECT_TRUE(PostedTables(world, stats).empty());
+  EXPECT_TRUE(stats.Requests("/stats/read").empty()) << "the final level asks for no friends' results";
   EXPECT_FALSE(Active(world.Completed("LeftSide/AccessoriesDrop")));
   EXPECT_EQ(world.hub()->_lms->saveCount, saves + 1);
 }
@@ -261,7 +281,7 @@ TEST(Finish, ARiderPartClosesTheRunHalfASecondAfterTheTouch) {
 
   ASSERT_TRUE(world.FramesUntil([&] { return world.hub()->LevelState == "completed"; }, 120));
   float touched = Time::time();
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "WinSFX"), 1);
+  EXPECT_EQ(gametest::EffectsPlayed("WinSFX"), 1);
   EXPECT_FALSE(world.hub()->GameplayCanvas->Find("Retry/TouchDetect")->GetComponent<Button>()->interactable);
   auto* opened = finish->FindChild("ChestOpened")->GetComponent<SpriteRenderer>();
   EXPECT_EQ(opened->spritePath(), "sprites/level/ChestOpened_1.svg");
@@ -279,7 +299,7 @@ TEST(Finish, ARiderPartClosesTheRunHalfASecondAfterTheTouch) {
   world.Frames(100);
   EXPECT_NEAR(Time::timeScale(), 0.2f, 0.011f) << "the slow-down stops at 0.2";
   world.Frames(30);
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "WinSFX"), 1) << "the finish fires once";
+  EXPECT_EQ(gametest::EffectsPlayed("WinSFX"), 1) << "the finish fires once";
 }
 
 TEST(Finish, SlowDownTakesEightyFramesFromFullSpeed) {

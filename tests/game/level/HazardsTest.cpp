@@ -22,9 +22,6 @@ using leveltest::LevelWorld;
 
 namespace {
 
-int Count(const std::vector<std::string>& names, const std::string& name) {
-  return static_cast<int>(std::count(names.begin(), names.end(), name));
-}
 int CountNamed(const std::string& name) {
   int n = 0;
   Engine::Get().ForEachObject([&](GameObject& o) { n += o.name == name; });
@@ -71,7 +68,7 @@ TEST_F(Hazards, AFastPartIsStoppedThenPinnedOnTheSpikes) {
   EXPECT_EQ(body->constraints(), RigidbodyConstraints2D::FreezeAll);
   EXPECT_TRUE(part->GetComponents<Collider2D>().empty()) << "its colliders are gone";
   EXPECT_NE(part->FindChild("Spikes_BloodParticles"), nullptr);
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "SpikesSFX"), 1);
+  EXPECT_EQ(gametest::EffectsPlayed("SpikesSFX"), 1);
 }
 
 TEST_F(Hazards, MovingSpikesOnlyBleedAndTheSoundHasACooldown) {
@@ -80,7 +77,7 @@ TEST_F(Hazards, MovingSpikesOnlyBleedAndTheSoundHasACooldown) {
   GameObject* a = world.Body("pTopArm1", {-1.2f, 0}, "Player", layers::kPlayer, {1, 0});
   world.Body("pTopArm2", {1.2f, 0}, "Player", layers::kPlayer, {-1, 0});
   world.Frames(3);
-  EXPECT_EQ(Count(world.hub()->_som->requested(), "SpikesSFX"), 1) << "two parts in the same 0.1 s: one sound";
+  EXPECT_EQ(gametest::EffectsPlayed("SpikesSFX"), 1) << "two parts in the same 0.1 s: one sound";
   EXPECT_NE(a->GetComponent<Rigidbody2D>()->constraints(), RigidbodyConstraints2D::FreezeAll);
   EXPECT_NEAR(a->GetComponent<Rigidbody2D>()->velocity().x, 1, 1e-3f);
 }
@@ -196,7 +193,7 @@ TEST(Pickups, CollectedPickupsAreRecordedAndRestoredOnTheNextLoad) {
     EXPECT_EQ(world.record().MaterialInfo, (std::vector<bool>{true, false}));
     EXPECT_EQ(world.record().ConfirmedPickups, 2);
     EXPECT_TRUE(world.hub()->_sm->ColorsData[Colors::GetColorIndexByName("purple3")]);
-    EXPECT_EQ(Count(world.hub()->_som->requested(), "PickupSFX"), 2);
+    EXPECT_EQ(gametest::EffectsPlayed("PickupSFX"), 2);
     EXPECT_EQ(PlayerPrefs::GetInt(StoredKeys::kShowBadge), 1);
     EXPECT_EQ(CountNamed("MaterialPickup1"), 1);
   }

@@ -224,8 +224,7 @@ TEST(Tricks, WheelieMessageScoreAndRestack) {
   EXPECT_FLOAT_EQ(rect->anchoredPosition.x, at.x + 50);
   EXPECT_FLOAT_EQ(rect->anchoredPosition.y, at.y + 150);
   EXPECT_EQ(w.level()->Score, 18);
-  auto& asked = w.hub()->_som->requested();
-  EXPECT_NE(std::find(asked.begin(), asked.end(), "TrickDoneSFX"), asked.end());
+  EXPECT_EQ(gametest::EffectsPlayed("TrickDoneSFX"), 1);
 
   m.AirTime = 2.5f;
   m.CheckTrick("Air time");
@@ -268,9 +267,9 @@ TEST(Joints, ExactlyBreakDistHoldsAndAnyMoreBreaks) {
   EXPECT_TRUE(s.jb->Detached);
   w.Frames(1);
   EXPECT_FALSE(s.jb->Joint);  // destroyed at the end of the frame
-  bool cracked = false;
-  for (auto& i : w.hub()->_som->impacts()) cracked |= i.family == "Crack" && i.volume == 1.0f;
-  EXPECT_TRUE(cracked);
+  EXPECT_EQ(gametest::EffectsPlayed("CrackSFX1") + gametest::EffectsPlayed("CrackSFX2") +
+                gametest::EffectsPlayed("CrackSFX3"),
+            1);
   EXPECT_NE(w.part("pTopArm1")->FindChild("BloodParticles"), nullptr);
   Time::SetTimeScale(1);
 }
@@ -336,7 +335,7 @@ TEST(Dismount, OnceHidesButtonsFreesTheRiderAndDropsTheScooter) {
   EXPECT_FLOAT_EQ(m.FlipDgr, 0);
   for (const char* b : {"Dismount", "RotateLeft", "RotateRight"})
     EXPECT_FALSE(w.hub()->GameplayCanvas->FindChild(b)->activeSelf()) << b;
-  EXPECT_EQ(w.hub()->_som->bumpCooldowns().size(), 3u);
+  for (bool cooling : w.hub()->_som->CantBump) EXPECT_TRUE(cooling);
   float torso = w.part("pTORSO")->GetComponent<Rigidbody2D>()->mass();
   m.Dismount();  // a second call changes nothing
   EXPECT_FLOAT_EQ(w.part("pTORSO")->GetComponent<Rigidbody2D>()->mass(), torso);
@@ -386,34 +385,6 @@ TEST(Ride, FlatStrokeIsStableAndRepeatable) {
   Pose b = RideFlatStroke(4);
   ASSERT_EQ(a.positions.size(), b.positions.size());
   for (size_t i = 0; i < a.positions.size(); ++i) EXPECT_EQ(a.positions[i], b.positions[i]) << i;
-}
-
-TEST(Ride, LevelFallOfTwiceTheRidersHeightIsSurvived) {
-  LevelSpec s = FlatGround();
-  s.spawn = {0, 11};  // the wheels 10 above the ground
-  RiderWorld w(s);
-  w.Play();
-  w.Frames(240);
-  EXPECT_FALSE(w.rider()->Dismounted);
-  for (const char* n : kParts)
-    if (auto* jb = w.part(n)->GetComponent<JointBreak>()) {
-      EXPECT_FALSE(jb->Broke) << n;
-    }
-  EXPECT_NEAR(w.level()->ScooterObject->transform.rotation(), 0, 5);
-}
-
-TEST(Ride, TiltingBackOnFlatGroundWheelies) {
-  RiderWorld w(FlatGround());
-  w.Play();
-  w.Frames(30);
-  w.rider()->TiltingLeft = true;
-  int onBackWheel = 0;
-  for (int f = 0; f < 120; ++f) {
-    w.Frames();
-    onBackWheel += w.rider()->WheelieTime > 0;
-  }
-  EXPECT_GT(onBackWheel, 20);
-  EXPECT_FALSE(w.rider()->Dismounted);
 }
 
 }  // namespace

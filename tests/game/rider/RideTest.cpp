@@ -1,0 +1,220 @@
+// The ride as a player meets it: scripted tilt inputs on small test layouts (a flat stretch, a
+// kicker and a deep landing slope, a wall, lines started on the ground) and what comes of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "RiderWorld.h"
+#include "game/rider/JointBreak.h"
+#include "game/rider/WheelBreak.h"
+
+using namespace engine;
+using namespace ridertest;
+
+namespace {
+
+LevelSpec Flat() {
+  LevelSpec s;
+  s.boxes.push_back({500, -5, 1200, 10});  // top at y 0
+  return s;
+}
+
+int BrokenJoints(RiderWorld& w) {
+  int n = 0;
+  for (const char* name : kParts)
+    if (auto* jb = w.part(name)->GetComponent<JointBreak>()) n += jb->Broke;
+  return n;
+}
+
+int BrokenWheels(RiderWorld& w) {
+  int n = 0;
+  for (auto* b : w.level()->ScooterObject->GetComponentsInChildren<WheelBreak>()) n += b->Broke;
+  return n;
+}
+
+// Holds the scooter's heading near `target` degrees by tapping one tilt control, as a player
+// feathering the button does: press while the heading, led by the spin, is short of the target.
+void Feather(Movement& m, float target) {
+  float led = m.Heading() + m.rb->angularVelocity() * 0.15f;
+  if (target > 0) m.TiltingLeft = led < target;
+  else m.TiltingRight = led > target;
+}
+
+struct Clocks {
+  float wheelie = 0, stoppie = 0;
+};
+Clocks RideFeathered(RiderWorld& w, float target, int frames) {
+  Movement& m = *w.rider();
+  Clocks c;
+  for (int f = 0; f < frames; ++f) {
+    Feather(m, target);
+    w.Frames();
+    c.wheelie = std::max(c.wheelie, m.WheelieTime);
+    c.stoppie = std::max(c.stoppie, m.StoppieTime);
+  }
+  m.TiltingLeft = m.TiltingRight = false;
+  w.Frames(120);  // the raised wheel comes down: the trick is scored
+  return c;
+}
+
+TEST(Ride, FeatheredBackTiltHoldsAWheelieAndScoresIt) {
+  RiderWorld w(Flat());
+  w.Play();
+  w.Frames(60);
+  Clocks c = RideFeathered(w, 20, 240);
+  EXPECT_GT(c.wheelie, 2 * w.rider()->WheelieMin);
+  EXPECT_GE(w.level()->Score, static_cast<int>(std::ceil(c.wheelie * 10)));
+  EXPECT_FALSE(w.rider()->Dismounted);
+  EXPECT_EQ(BrokenJoints(w), 0);
+}
+
+TEST(Ride, FeatheredForwardTiltAtSpeedHoldsAStoppieAndScoresIt) {
+  RiderWorld w(Flat());
+  w.Play();
+  w.Frames(60);
+  Clocks c = RideFeathered(w, -15, 150);
+  EXPECT_GT(c.stoppie, w.rider()->StoppieMin);
+  EXPECT_GE(w.level()->Score, static_cast<int>(std::ceil(c.stoppie * 10)));
+  EXPECT_FALSE(w.rider()->Dismounted);
+}
+
+TEST(Ride, HeldBackTiltLiftsTheNose) {
+  RiderWorld w(Flat());
+  w.Play();
+  w.Frames(60);
+  w.rider()->TiltingLeft = true;
+  float highest = 0;
+  for (int f = 0; f < 30; ++f) {
+    w.Frames();
+    highest = std::max(highest, w.rider()->Heading());
+  }
+  EXPECT_GT(highest, 10);
+  EXPECT_GT(w.rider()->WheelieTime, 0);
+}
+
+// A kicker of 20 degrees at the end of the start platform and, 36 below, a long slope of 30
+// degrees to land on: about 1.4 s of air.
+LevelSpec KickerAndLandingSlope() {
+  LevelSpec l;
+  l.boxes.push_back({-4, -5, 30, 10});
+  float kick = 20 * 0.0174533f;
+  l.strokes.push_back({{{6, 0}, {8, 0.1f}, {8 + 6 * std::cos(kick), 0.1f + 6 * std::sin(kick)}}, 0.4f});
+  float slope = 30 * 0.0174533f, depth = 36, at = 46;
+  float cx = at + 10 * std::cos(slope), cy = -depth - 10 * std::sin(slope);  // 10 down the slope
+  l.boxes.push_back({cx + std::sin(slope), cy - std::cos(slope), 60, 2, -30});
+  float bx = cx + 30 * std::cos(slope), by = cy - 30 * std::sin(slope);
+  l.boxes.push_back({bx + 75, by - 1, 150, 2});
+  return l;
+}
+
+struct FlipCase {
+  const char* name;
+  float direction;  // +1 back flip (nose up), -1 front flip
+  float brakeAt;    // degrees turned when the player taps the other way to stop the spin
+};
+class Flips : public ::testing::TestWithParam<FlipCase> {};
+
+// Off the kicker the player holds the tilt, then taps the other way near the end of the turn so
+// the scooter meets the slope wheels first.
+TEST_P(Flips, LandedFromTheKickerJump) {
+  const FlipCase& c = GetParam();
+  RiderWorld w(KickerAndLandingSlope());
+  w.Play();
+  Movement& m = *w.rider();
+  float turned = 0, last = 0;
+  bool flying = false, landed = false;
+  for (int f = 0; f < 400; ++f) {
+    if (!flying && m.AirTime > 0.05f && m.rb->position().x > 12) {
+      flying = true;
+      last = m.Heading();
+    }
+    if (flying && !landed) {
+      float d = std::remainder(m.Heading() - last, 360.0f);
+      turned += d;
+      last = m.Heading();
+      float spin = m.rb->angularVelocity() * c.direction;
+      bool turning = std::abs(turned) < c.brakeAt;
+      bool braking = !turning && spin > 20;
+      (c.direction > 0 ? m.TiltingLeft : m.TiltingRight) = turning;
+      (c.direction > 0 ? m.TiltingRight : m.TiltingLeft) = braking;
+      landed = m.AirTime == 0 && std::abs(turned) > 90;
+    } else {
+      m.TiltingLeft = m.TiltingRight = false;
+    }
+    w.Frames();
+  }
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(c.direction > 0 ? m.BackFlipCount : m.FrontFlipCount, 1);
+  EXPECT_FALSE(m.Dismounted);
+  EXPECT_EQ(BrokenJoints(w), 0);
+  EXPECT_EQ(BrokenWheels(w), 0);
+  EXPECT_GT(m.rb->velocity().x, 20);  // riding on along the bottom
+  EXPECT_GE(w.level()->Score, 50);
+}
+INSTANTIATE_TEST_SUITE_P(Ride, Flips,
+                         ::testing::Values(FlipCase{"back_flip", 1, 305}, FlipCase{"front_flip", -1, 320}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Ride, LevelLandingFromTwiceTheRidersHeightKeepsWheelsAndJoints) {
+  LevelSpec s = Flat();
+  s.spawn = {0, 13};  // the wheels 12 above the ground: the rider stands about 6 tall
+  RiderWorld w(s);
+  w.Play();
+  w.Frames(240);
+  EXPECT_FALSE(w.rider()->Dismounted);
+  EXPECT_EQ(BrokenJoints(w), 0);
+  EXPECT_EQ(BrokenWheels(w), 0);
+  EXPECT_NEAR(w.level()->ScooterObject->transform.rotation(), 0, 5);
+  EXPECT_GT(w.rider()->rb->velocity().x, 15);
+}
+
+TEST(Ride, WallAtFullSpeedBreaksTheRider) {
+  LevelSpec s = Flat();
+  s.boxes.push_back({40, 10, 4, 20});
+  RiderWorld w(s);
+  w.Play();
+  w.Frames(180);
+  EXPECT_TRUE(w.rider()->Dismounted);
+  EXPECT_TRUE(w.part("pHead")->GetComponent<JointBreak>()->Broke);
+}
+
+TEST(Ride, LandingOnTheHeadBreaksTheRider) {
+  LevelSpec s = Flat();
+  s.spawn = {0, 12};
+  RiderWorld w(s);
+  w.Play();
+  Movement& m = *w.rider();
+  m.TiltingLeft = true;  // turn over in the fall and stop upside down
+  for (int f = 0; f < 180; ++f) {
+    if (std::abs(m.Heading()) > 150) m.TiltingLeft = false;
+    w.Frames();
+  }
+  EXPECT_TRUE(m.Dismounted);
+  EXPECT_GE(BrokenJoints(w), 3);
+}
+
+class LineStart : public ::testing::TestWithParam<float> {};
+
+// A stroke drawn from the ground the rider rides on: on its surface, or its centre up to half
+// the line width (0.2) above it.
+TEST_P(LineStart, RiddenOntoWithoutAFlip) {
+  float above = GetParam();
+  LevelSpec s;
+  s.boxes.push_back({-4, -5, 20, 10});  // -14 .. 6, top at 0
+  s.strokes.push_back({{{4, above}, {150, above}}, 0.4f});
+  RiderWorld w(s);
+  w.Play();
+  float lowest = 0;
+  for (int f = 0; f < 180; ++f) {
+    w.Frames();
+    lowest = std::min(lowest, w.rider()->Heading());
+  }
+  EXPECT_FALSE(w.rider()->Dismounted);
+  EXPECT_EQ(BrokenJoints(w), 0);
+  EXPECT_GT(lowest, -30);
+  EXPECT_GT(w.level()->ScooterObject->transform.position().x, 30);
+}
+INSTANTIATE_TEST_SUITE_P(Ride, LineStart, ::testing::Values(0.0f, 0.1f, 0.2f));
+
+}  // namespace
