@@ -1,5 +1,6 @@
 #include "game/rider/Movement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
@@ -27,6 +30,8 @@ using namespace engine;
 
 namespace {
 constexpr float kSpinLimit = 150.0f;  // degrees per second
+// Half the trick message's size (the template's 640 x 80) in canvas units: kept inside the canvas.
+constexpr float kMessageHalfWidth = 320, kMessageHalfHeight = 40;
 
 bool IsActive(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
 
@@ -253,18 +258,43 @@ void Movement::CheckTrick(const std::string& type) {
   float clock = type == tricks::kWheelie ? WheelieTime : type == tricks::kStoppie ? StoppieTime : AirTime;
   int bonus = tricks::Bonus(type, clock);
   if (OverlayCanvas) {
+    Vector2 rider = RiderOnOverlay();
     int n = 0;
     for (size_t i = 0; i < OverlayCanvas->childCount(); ++i) n += OverlayCanvas->GetChild(i)->name == "TrickDone";
     for (size_t i = 0; i < OverlayCanvas->childCount(); ++i) {
       GameObject* child = OverlayCanvas->GetChild(i);
       if (child->name != "TrickDone") continue;
       if (auto* rect = child->GetComponent<RectTransform>())
-        rect->anchoredPosition = {rect->anchoredPosition.x, static_cast<float>((n - static_cast<int>(i)) * 80 + 150)};
+        rect->anchoredPosition = OnOverlay({rect->anchoredPosition.x,
+                                            rider.y + static_cast<float>((n - static_cast<int>(i)) * 80 + 150)});
     }
   }
   std::string text = tricks::Message(type, bonus, tricks::ShownSeconds(clock));
   if (text.empty()) return;
   TrickCompleted(text, 150, bonus);
+}
+
+// The messages sit on a screen-wide canvas, so the rider's world position is first brought to the
+// screen and then to the canvas's units (origin at its centre, where the message anchors).
+Vector2 Movement::RiderOnOverlay() const {
+  Vector3 at = transform().position();
+  Camera* camera = Camera::main();
+  if (!camera || !OverlayCanvas) return {at.x, at.y};
+  auto* canvas = OverlayCanvas->GetComponent<Canvas>();
+  if (!canvas) return {at.x, at.y};
+  Vector3 screen = camera->WorldToScreenPoint(at);
+  Vector2 pixels = Canvas::ScreenSize();
+  float scale = canvas->scaleFactor();
+  return {(screen.x - pixels.x * 0.5f) / scale, (pixels.y * 0.5f - screen.y) / scale};
+}
+
+Vector2 Movement::OnOverlay(Vector2 anchored) const {
+  auto* canvas = OverlayCanvas ? OverlayCanvas->GetComponent<Canvas>() : nullptr;
+  if (!canvas || !Camera::main()) return anchored;
+  Vector2 half = canvas->size() * 0.5f;
+  float x = half.x > kMessageHalfWidth ? std::clamp(anchored.x, kMessageHalfWidth - half.x, half.x - kMessageHalfWidth) : 0;
+  float y = half.y > kMessageHalfHeight ? std::clamp(anchored.y, kMessageHalfHeight - half.y, half.y - kMessageHalfHeight) : 0;
+  return {x, y};
 }
 
 void Movement::TrickCompleted(const std::string& text, float yOffset, int bonus) {
@@ -286,7 +316,8 @@ void Movement::TrickCompleted(const std::string& text, float yOffset, int bonus)
       Instantiate(TrickDoneText, at, levelObject ? levelObject->transform.rotation() : 0, OverlayCanvas.get());
   if (!message) return;
   message->name = "TrickDone";
-  if (auto* rect = message->GetComponent<RectTransform>()) rect->anchoredPosition = {at.x + 50, at.y + yOffset};
+  Vector2 rider = RiderOnOverlay();
+  if (auto* rect = message->GetComponent<RectTransform>()) rect->anchoredPosition = OnOverlay({rider.x + 50, rider.y + yOffset});
   if (GameObject* label = message->FindChild("TrickDone"))
     if (auto* t = label->GetComponent<Text>()) t->text = text;
   engine.Destroy(message, 3);

@@ -79,5 +79,9 @@ class Movement : public engine::Component {
  private:
   void ReadActions();
   void CheckTimed(const char* type, float clock, float minimum);
+  // This object's position on the overlay canvas, in its units from its centre.
+  engine::Vector2 RiderOnOverlay() const;
+  // An anchored position moved so that a trick message there stays wholly on the canvas.
+  engine::Vector2 OnOverlay(engine::Vector2 anchored) const;
   engine::RoutineHandle FellInVoidCo;
 };

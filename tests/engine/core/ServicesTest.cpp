@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "TestWorld.h"
 #include "engine/app/CommandLine.h"
@@ -11,6 +12,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/Input.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 using namespace engine;
@@ -138,6 +141,7 @@ TEST_P(Scripts, MalformedLinesNameTheLine) {
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find(GetParam().mention), std::string::npos) << r.error();
 }
+const std::string kLongLine = "{\"frame\": 1, \"text\": \"" + std::string(70000, 'a') + "\"}";
 INSTANTIATE_TEST_SUITE_P(
     InputScript, Scripts,
     ::testing::Values(
@@ -160,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ScriptCase{"key_without_state", "{\"frame\": 1, \"key\": \"Escape\"}", "\"state\""},
         ScriptCase{"empty_focus", "{\"frame\": 1, \"focus\": \"\"}", "object path or name"},
-        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"}),
+        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"},
+        ScriptCase{"number_beyond_double", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1e999, \"y\": 2}", "out of range"},
+        ScriptCase{"number_beyond_float", "{\"frame\": 1, \"pointer\": \"down\", \"x\": -1e300, \"y\": 2}", "within"},
+        ScriptCase{"nested", "{\"frame\": 1, \"text\": [[[[[\"x\"]]]]]}", "nested deeper"},
+        ScriptCase{"line_too_long", kLongLine.c_str(), "longer than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
@@ -244,6 +252,49 @@ TEST(CommandLine, ParsesTheHeadlessDriversOptions) {
   EXPECT_FALSE(app::ParseCommandLine(3, bad2).ok());
   EXPECT_FALSE(app::ParseCommandLine(2, bad3).ok());
   EXPECT_FALSE(app::ParseCommandLine(2, bad4).ok());
+}
+
+TEST(JsonText, RefusesWhatTheParserWouldThrowOrRecurseOn) {
+  struct Case {
+    std::string text;
+    const char* mention;  // empty: parses
+  };
+  const Case cases[] = {
+      {R"({"a": [1, 2.5, "x]}{"]})", ""},
+      {R"({"a": 1e999})", "out of range"},
+      {"[-1e400]", "out of range"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 256"},
+      {std::string(256, '[') + std::string(256, ']'), ""},
+      {"{\"a\": ", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    auto doc = jsontext::Parse(c.text);
+    if (!*c.mention) {
+      EXPECT_TRUE(doc.ok()) << c.text.substr(0, 40) << ": " << doc.error();
+      continue;
+    }
+    ASSERT_FALSE(doc.ok()) << c.text.substr(0, 40);
+    EXPECT_NE(doc.error().find(c.mention), std::string::npos) << doc.error();
+  }
+}
+
+TEST(Settings, BadFilesAndValuesOutOfRangeFallBackToDefaults) {
+  TempDir content, data;
+  content.Write("settings.json", R"({"physics.velocityIterations": 1e9, "physics.positionIterations": 2147483648,
+                                     "httpTimeoutSeconds": 20, "iterations": 50})");
+  data.Write("settings.json", R"({"platform": 1e999})");
+  files::SetContentDir(content.path());
+  log::Capture capture;
+  Settings s;
+  s.Load(data.path());
+  files::SetContentDir("");
+  EXPECT_TRUE(capture.Contains("settings.json: not valid JSON (a number out of range")) << capture.text;
+  EXPECT_EQ(s.GetString("platform", "android"), "android") << "the broken file is ignored";
+  EXPECT_EQ(s.GetIntIn("physics.velocityIterations", 8, 1, 100), 8);
+  EXPECT_EQ(s.GetIntIn("physics.positionIterations", 3, 1, 100), 3);
+  EXPECT_TRUE(capture.Contains("\"physics.velocityIterations\" must be a number from 1 to 100")) << capture.text;
+  EXPECT_EQ(s.GetIntIn("iterations", 8, 1, 100), 50);
+  EXPECT_EQ(s.GetIntIn("missing", 8, 1, 100), 8);
 }
 
 TEST(Settings, DataFolderOverridesContentKeyByKey) {

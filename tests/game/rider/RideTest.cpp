@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "RiderWorld.h"
+#include "engine/core/Prefab.h"
+#include "engine/physics/Physics2D.h"
+#include "game/level/RetryPulse.h"
 #include "game/rider/JointBreak.h"
 #include "game/rider/WheelBreak.h"
 
@@ -216,5 +219,87 @@ TEST_P(LineStart, RiddenOntoWithoutAFlip) {
   EXPECT_GT(w.level()->ScooterObject->transform.position().x, 30);
 }
 INSTANTIATE_TEST_SUITE_P(Ride, LineStart, ::testing::Values(0.0f, 0.1f, 0.2f));
+
+struct TriggerCase {
+  const char* prefab;
+  float top;  // height of the trigger's top above the object's position
+};
+class TriggersUnderAWheel : public ::testing::TestWithParam<TriggerCase> {};
+
+// Spikes, pickups, zones and the chest's trigger under a wheel are not ground: only solid
+// ground counts.
+TEST_P(TriggersUnderAWheel, AreNotGround) {
+  LevelSpec s;
+  s.spawn = {0, 20};  // nothing below the rider
+  RiderWorld w(s);
+  Movement& m = *w.rider();
+  ASSERT_FALSE(m.WheelTouches(*m.BackWheel));
+  auto prefab = Prefab::Load(GetParam().prefab);
+  ASSERT_TRUE(prefab.ok()) << prefab.error();
+  Vector2 wheel = m.BackWheel->transform.position();
+  float below = 0.5f;  // within the ray's reach
+  Instantiate(*prefab, {wheel.x, wheel.y - below - GetParam().top, 0});
+  w.Frames(1);
+  // In reach of a ray that looks at every layer, yet not seen by the ground ray.
+  ASSERT_TRUE(Physics2D::Raycast(wheel, {0, -1}, m.GroundDetectLength, layers::kAll));
+  EXPECT_FALSE(m.WheelTouches(*m.BackWheel));
+}
+INSTANTIATE_TEST_SUITE_P(Ride, TriggersUnderAWheel,
+                         ::testing::Values(TriggerCase{"prefabs/Spikes.json", 0.42f},
+                                           TriggerCase{"prefabs/MaterialPickup.json", 0.8f},
+                                           TriggerCase{"prefabs/ColorPickup.json", 0.8f},
+                                           TriggerCase{"prefabs/SlowMoZone.json", 4},
+                                           TriggerCase{"prefabs/Finish.json", 3}),
+                         [](const auto& info) {
+                           std::string n = info.param.prefab;
+                           return n.substr(8, n.size() - 13);
+                         });
+
+TEST(Ride, SolidGroundUnderAWheelIsGround) {
+  LevelSpec s;
+  s.spawn = {0, 1};
+  s.boxes.push_back({-2, -5, 4, 10});  // under the back wheel only
+  RiderWorld w(s);
+  Movement& m = *w.rider();
+  EXPECT_TRUE(m.WheelTouches(*m.BackWheel));
+  EXPECT_FALSE(m.WheelTouches(*m.FrontWheel));
+}
+
+// The Retry button pulses once the rider has lain still for a few seconds, never while it rides.
+TEST(Ride, StuckRiderMakesRetryPulse) {
+  LevelSpec s = Flat();
+  s.boxes.push_back({40, 10, 4, 20});
+  RiderWorld w(s);
+  auto* pulse = w.hub()->GameplayCanvas->Find("Retry")->GetComponent<RetryPulse>();
+  ASSERT_NE(pulse, nullptr);
+  w.Play();
+  bool early = false;
+  for (int f = 0; f < 150; ++f) {  // the crash at the wall, then lying there for about a second
+    w.Frames();
+    early |= pulse->Pulsing;
+  }
+  EXPECT_FALSE(early);
+  w.Frames(240);
+  EXPECT_TRUE(pulse->Pulsing);
+  float biggest = 1;
+  for (int f = 0; f < 60; ++f) {
+    w.Frames();
+    biggest = std::max(biggest, pulse->transform().localScale.x);
+  }
+  EXPECT_GT(biggest, 1.1f);
+}
+
+TEST(Ride, RidingRiderNeverMakesRetryPulse) {
+  RiderWorld w(Flat());
+  auto* pulse = w.hub()->GameplayCanvas->Find("Retry")->GetComponent<RetryPulse>();
+  w.Play();
+  bool pulsed = false;
+  for (int f = 0; f < 400; ++f) {
+    w.Frames();
+    pulsed |= pulse->Pulsing;
+  }
+  EXPECT_FALSE(pulsed);
+  EXPECT_FLOAT_EQ(pulse->transform().localScale.x, 1);
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Units.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
@@ -219,22 +220,50 @@ TEST(Tricks, WheelieMessageScoreAndRestack) {
   GameObject* first = overlay->GetChild(0);
   EXPECT_EQ(first->name, "TrickDone");
   EXPECT_EQ(first->FindChild("TrickDone")->GetComponent<Text>()->text, "18 - Wheelie(<color=#FAC710>2 sec</color>)");
-  Vector3 at = w.level()->ScooterObject->transform.position();
   auto* rect = first->GetComponent<RectTransform>();
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.x, at.x + 50);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.y, at.y + 150);
+  float firstY = rect->anchoredPosition.y;
   EXPECT_EQ(w.level()->Score, 18);
   EXPECT_EQ(gametest::EffectsPlayed("TrickDoneSFX"), 1);
 
   m.AirTime = 2.5f;
   m.CheckTrick("Air time");
   ASSERT_EQ(overlay->childCount(), 2u);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition.y, 230);  // the older message moved up
+  // The older message moved up to 80 above where a new one goes.
+  auto* second = overlay->GetChild(1)->GetComponent<RectTransform>();
+  EXPECT_FLOAT_EQ(second->anchoredPosition.y, firstY);
+  EXPECT_FLOAT_EQ(rect->anchoredPosition.y, firstY + 80);
   EXPECT_EQ(overlay->GetChild(1)->FindChild("TrickDone")->GetComponent<Text>()->text,
             "25 - Air time(<color=#FAC710>2 sec</color>)");
   EXPECT_EQ(w.level()->Score, 43);
   w.Frames(200);  // 3 s later both are gone
   EXPECT_EQ(overlay->childCount(), 0u);
+}
+
+// A message is placed beside the rider on screen, wherever the rider is in the level.
+TEST(Tricks, MessageBesideTheRiderAtAFarPointOfALongLevel) {
+  LevelSpec s;
+  s.spawn = {900, 40};
+  RiderWorld w(s);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  camera->transform().SetPosition({902, 43, -10});  // following the rider, a little ahead
+  Movement& m = *w.rider();
+  m.AirTime = 2;
+  m.CheckTrick("Air time");
+  GameObject* message = Engine::Get().Find("OverlayCanvas")->FindChild("TrickDone");
+  ASSERT_NE(message, nullptr);
+  w.Frames(1);
+  RectF box = message->GetComponent<RectTransform>()->screenRect();
+  Vector3 rider = camera->WorldToScreenPoint(m.transform().position());
+  EXPECT_GE(box.x, 0);
+  EXPECT_GE(box.y, 0);
+  EXPECT_LE(box.x + box.w, 1280);
+  EXPECT_LE(box.y + box.h, 720);
+  // Above the rider and overlapping it horizontally.
+  EXPECT_LT(box.y + box.h, rider.y);
+  EXPECT_GT(box.y + box.h, rider.y - 200);
+  EXPECT_LT(box.x, rider.x);
+  EXPECT_GT(box.x + box.w, rider.x);
 }
 
 // ---- joints ------------------------------------------------------------------------------------
