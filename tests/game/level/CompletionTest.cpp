@@ -50,7 +50,8 @@ TEST(FloatToTimeString, CutsHundredthsAndKeepsTwoDigitMinutes) {
     const char* text;
   };
   for (Case c : {Case{0, "00:00.00"}, Case{75.5f, "01:15.50"}, Case{59.999f, "00:59.99"}, Case{0.999f, "00:00.99"},
-                 Case{3600, "60:00.00"}, Case{6000.25f, "100:00.25"}, Case{61.25f, "01:01.25"}})
+                 Case{3600, "60:00.00"}, Case{6000.25f, "100:00.25"}, Case{61.25f, "01:01.25"},
+                 Case{4.2f, "00:04.20"}, Case{3.1f, "00:03.10"}, Case{20.25f, "00:20.25"}, Case{0.99999f, "00:00.99"}})
     EXPECT_EQ(LevelManager::FloatToTimeString(c.time), c.text) << c.time;
 }
 
