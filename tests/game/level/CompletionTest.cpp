@@ -36,7 +36,7 @@ void ConnectStats(LevelWorld& world, const gametest::StatsTestServer& stats) {
 }
 // The tables of the level results posted so far, once every request in flight was answered.
 std::vector<std::string> PostedTables(LevelWorld& world, const gametest::StatsTestServer& stats) {
-  EXPECT_TRUE(world.FramesUntil([] { return HttpModule::Current()->ActiveCount() == 0; }, 6000));
+  EXPECT_TRUE(gametest::FramesUntilAnswered(*world.engine, [] { return HttpModule::Current()->ActiveCount() == 0; }));
   std::vector<std::string> tables;
   for (const auto& request : stats.Requests("/stats/write"))
     for (const auto& [name, value] : stats::DecodeForm(request.body).value_or(stats::FormFields{}))
