@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "TestWorld.h"
@@ -107,10 +110,38 @@ class Urls : public ::testing::TestWithParam<UrlCase> {};
 TEST_P(Urls, OnlyRealLinksAreOpened) { EXPECT_EQ(IsSafeUrl(GetParam().url), GetParam().safe) << GetParam().url; }
 INSTANTIATE_TEST_SUITE_P(Application, Urls,
                          ::testing::Values(UrlCase{"https://example.org/a?b=c&d", true},
-                                           UrlCase{"market://details?id=x", true}, UrlCase{"mailto:a@b.c", true},
+                                           UrlCase{"HTTP://example.org", true}, UrlCase{"mailto:a@b.c", true},
+                                           UrlCase{"market://details?id=x", false}, UrlCase{"file:///etc/passwd", false},
+                                           UrlCase{"javascript:alert(1)", false}, UrlCase{"httpx://x", false},
                                            UrlCase{"--help", false}, UrlCase{"-https://x", false},
                                            UrlCase{"no scheme", false}, UrlCase{"https://x\nrm -rf", false},
                                            UrlCase{"https:", false}, UrlCase{"", false}));
+
+// Frames go on while openers run; each is collected at a frame's end once it has exited.
+void WaitForOpeners(testkit::TestWorld& world) {
+  using namespace std::chrono_literals;
+  for (int frame = 0; frame < 10000 && world.engine->childrenRunning() > 0; ++frame) {
+    world.Frames(1);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(world.engine->childrenRunning(), 0u);
+}
+
+TEST(Application, ASlowOpenerDoesNotHoldUpTheGame) {
+  TempDir dir;
+  std::string gate = dir.path() + "/gate";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  // Blocks until the test opens the gate: as slow as an opener can be.
+  std::string opener = dir.Write("opener.sh", "#!/bin/sh\nread line < " + gate + "\n");
+  chmod(opener.c_str(), 0755);
+  testkit::TestWorld world({{"s", R"({"objects": []})"}});
+  world.engine->settings().Set("opener", opener);
+  ASSERT_TRUE(Application::OpenURL("https://example.org").ok());
+  world.Frames(3);
+  EXPECT_EQ(world.engine->childrenRunning(), 1u) << "still running, and the game went on";
+  std::ofstream(gate) << "go\n";
+  WaitForOpeners(world);
+}
 
 TEST(Application, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
   TempDir dir;
@@ -120,6 +151,7 @@ TEST(Application, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
   testkit::TestWorld world({{"s", R"({"objects": []})"}});
   world.engine->settings().Set("opener", opener);
   ASSERT_TRUE(Application::OpenURL("https://x.org/?q=a b;$(touch pwned)&r=`id`").ok());
+  WaitForOpeners(world);
   EXPECT_EQ(files::ReadFile(out).value(), "[https://x.org/?q=a b;$(touch pwned)&r=`id`]");
   EXPECT_FALSE(files::Exists(dir.path() + "/pwned"));
   EXPECT_FALSE(Application::OpenURL("--version").ok());
