@@ -1,6 +1,8 @@
 #include "game/core/LevelUI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
@@ -21,6 +23,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
 #include "game/drawing/Drawing.h"
+#include "game/drawing/Ink.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
 #include "game/level/LevelRecord.h"
@@ -86,6 +89,8 @@ void LevelUI::Play() {
   if (!_gm || _gm->LevelState == "playing") return;
   _lm = _gm->_lm;
   PlayUiSound();
+  // A stroke still under the finger becomes solid and is paid for before the rider can meet it.
+  if (_lm && _lm->Drawing) _lm->Drawing->FinishStroke();
   _gm->LevelState = "playing";
   if (_lm) _lm->CameraFollow = true;
   StartRoutine(SwapScreens());
@@ -154,22 +159,20 @@ void LevelUI::RedoDrawing() {
 void LevelUI::RefreshMaterialAmount() {
   if (!_gm) return;
   _lm = _gm->_lm;
-  if (_lm && _lm->Drawing) {
-    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
-    if (r >= 0 && _lm->MaterialAmount != 0) {
-      SetText(_gm->MaterialText, std::to_string(r));
-      return;
-    }
-  }
-  SetText(_gm->MaterialText, "0");
+  SetText(_gm->MaterialText, std::to_string(_lm && _lm->Drawing ? _lm->ink.left() : 0));
+}
+
+void LevelUI::FollowInk(Ink& ink) {
+  Ref<LevelUI> self = this;
+  ink.Listen([self] {
+    if (self) self->RefreshMaterialAmount();
+  });
 }
 
 void LevelUI::RefreshScore(bool start) {
   if (!_gm || !_lm) return;
-  if (start && _lm->Drawing) {
-    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
-    if (r >= 0) _lm->Score += static_cast<int>(r);
-  }
+  if (start && _lm->Drawing)
+    _lm->Score = static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(), _lm->Score + _lm->ink.left()));
   SetText(_gm->ScoreText, std::to_string(_lm->Score));
 }
 
@@ -203,12 +206,18 @@ void LevelUI::LoadLevel(int levelIndex) {
   Level* target = lms && levelIndex >= 0 && levelIndex < static_cast<int>(lms->AllLevels.size())
                       ? &lms->AllLevels[levelIndex]
                       : nullptr;
-  if (!_gm->AdsDisabled && adReady && target && target->HasToBeUnlocked && !target->Unlocked) {
-    _gm->_ads->ShowAd();
-    lms->TransferToLevel = true;
-    return;  // the level list's ad wait loads the level once the video has ended
+  bool gated = target && target->HasToBeUnlocked && !target->Unlocked;
+  if (gated && !_gm->AdsDisabled && adReady)
+    if (AdTicket video = _gm->_ads->ShowAd()) {
+      lms->TransferToLevel = true;
+      lms->StartRoutine(lms->WaitTillWatchesAd(levelIndex, video));
+      return;  // the level list's ad wait loads the level once this video has ended
+    }
+  // Without a video to show (ads off, none ready, or the plain one not ready) the level opens and stays open.
+  if (target && (_gm->AdsDisabled || !adReady || gated) && !target->Unlocked) {
+    target->Unlocked = true;
+    lms->SaveLevels();
   }
-  if (target && (_gm->AdsDisabled || !adReady)) target->Unlocked = true;
   Time::SetTimeScale(1);
   LoadSceneNum(levelIndex + _gm->OtherScenes);
   _gm->CurrentLevel = levelIndex;
@@ -220,6 +229,9 @@ void LevelUI::LoadSceneNum(int num) {
     log::Warning("Can't load scene num " + std::to_string(num) + ", the build has " + std::to_string(count) + " scenes");
     return;
   }
+  // Every way out of the pause window resumes (a key press included), or the next level would start
+  // with the game marked paused and the pause button dead.
+  if (_gm && _gm->Paused) Resume();
   SceneChange::Load(num);
 }
 
@@ -286,17 +298,19 @@ void LevelUI::OpenLink(const std::string& link) {
 void LevelUI::CollectAccessories(bool adLoaded) {
   if (!_gm) return;
   PlayUiSound();
-  bool watch = adLoaded && !_gm->AdsDisabled;
-  if (watch && _gm->_ads) _gm->_ads->ShowRewardedAd();
+  AdTicket video = adLoaded && !_gm->AdsDisabled && _gm->_ads ? _gm->_ads->ShowRewardedAd() : nullptr;
   // A new press replaces a wait left behind by a skipped video, so one drop is collected once.
   CollectDropCo.Stop();
-  CollectDropCo = StartRoutine(WaitTillWatchesDropAd(watch));
+  CollectDropCo = StartRoutine(WaitTillWatchesDropAd(video));
 }
 
-Routine LevelUI::WaitTillWatchesDropAd(bool watch) {
-  if (watch) co_await WaitUntil{[this] { return _gm && _gm->_ads && _gm->_ads->Info == "Unlocked"; }};
+Routine LevelUI::WaitTillWatchesDropAd(AdTicket video) {
+  if (video) {
+    const AdTicket& shown = video;  // the condition must not own a handle (see Routine.h)
+    co_await WaitUntil{[&shown] { return shown->ended(); }};
+    if (!video->watched()) co_return;  // skipped or failed: nothing is collected; the panel stays
+  }
   if (!_gm) co_return;
-  if (_gm->_ads) _gm->_ads->Info = "";
   Show(Child(_gm->CompletedCanvas, "LeftSide/AccessoriesDrop"), false);
   ShopManager* shop = _gm->_sm.get();
   Level* level = CurrentLevelRecord();
@@ -308,11 +322,14 @@ Routine LevelUI::WaitTillWatchesDropAd(bool watch) {
       if (shop->ShopOpened && shop->AccessoriesContent && i < static_cast<int>(shop->AccessoriesContent->childCount()))
         Show(shop->AccessoriesContent->GetChild(i)->FindChild("Uncollected"), false);
     }
-  if (watch) {
+  if (video) {
     // Watching the drop's video also opens the next level.
     LevelsManager* lms = _gm->_lms.get();
     int next = _gm->CurrentLevel + 1;
-    if (lms && next >= 0 && next < static_cast<int>(lms->AllLevels.size())) lms->AllLevels[next].Unlocked = true;
+    if (lms && next >= 0 && next < static_cast<int>(lms->AllLevels.size())) {
+      lms->AllLevels[next].Unlocked = true;
+      lms->SaveLevels();
+    }
     Show(Child(_gm->CompletedCanvas, "RightSide/Continue/PlayIcon"), true);
     Show(Child(_gm->CompletedCanvas, "RightSide/Continue/AdIcon"), false);
   }
@@ -328,7 +345,12 @@ const std::vector<std::string>& LevelUI::HandlerNames() {
                                                  "Dismount", "StartTiltRight", "StopTiltRight", "StartTiltLeft",
                                                  "StopTiltLeft", "MuteOrUnmuteMusic", "MuteOrUnmuteSound",
                                                  "PlayUISfx"};
-  return names;
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = names;
+    for (const std::string& n : MenuHandlerNames()) v.push_back(n);
+    return v;
+  }();
+  return all;
 }
 
 std::function<void()> LevelUI::Handler(const std::string& name) {
@@ -367,7 +389,7 @@ std::function<void()> LevelUI::Handler(const std::string& name) {
     return [self] {
       if (self) self->LoadLevel(-1);
     };
-  return {};
+  return MenuHandler(name);
 }
 
 ENGINE_REGISTER_COMPONENT(LevelUI, nullptr);

@@ -3,24 +3,22 @@
 // uses, its build list loaded.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
-#include "engine/http/HttpClient.h"
 #include "engine/http/HttpModule.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
 #include "game/progress/StoredKeys.h"
 #include "game/social/LocalClock.h"
+#include "platform/StandIns.h"
 
 namespace gametest {
 
@@ -50,6 +48,7 @@ inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions&
   engine::UiSystem::Install(*e);
   e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
   e->AddModule(std::make_unique<engine::HttpModule>());
+  platform::InstallStandIns(*e);
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
   NoDailyRewardDue();
   return e;
@@ -74,20 +73,6 @@ bool RunFramesUntil(engine::Engine& e, F&& done, int limit = 600) {
     RunFrames(e);
   }
   return done();
-}
-
-// Runs frames until no HTTP request is in flight. The answers come from real servers on other
-// threads (and pictures decode on a worker), so a frame that finds work in flight also waits a
-// little: a loaded machine then takes more frames, never too few. Bounded at about 30 s.
-inline bool RunFramesUntilHttpIdle(engine::Engine& e) {
-  constexpr int kMaxFrames = 30000;
-  for (int i = 0; i < kMaxFrames; ++i) {
-    engine::HttpClient* http = engine::HttpModule::Current();
-    if (!http || http->ActiveCount() == 0) return true;
-    RunFrames(e);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 }  // namespace gametest

@@ -39,7 +39,8 @@ class OnlineWorld {
 
   // Runs frames until every request in flight has been answered and handled.
   void Settle() {
-    ASSERT_TRUE(gametest::RunFramesUntilHttpIdle(*world.engine));
+    engine::HttpClient* http = engine::HttpModule::Current();
+    ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] { return http->ActiveCount() == 0; }));
     world.Frames(2);  // routines resume in the frame after the answer
   }
 

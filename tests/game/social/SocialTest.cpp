@@ -58,7 +58,7 @@ class Social : public ::testing::Test {
   }
   void Settle() {
     world.Frames(kLoginFrames);
-    ASSERT_TRUE(gametest::RunFramesUntilHttpIdle(*world.engine));
+    ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [] { return HttpModule::Current()->ActiveCount() == 0; }));
     world.Frames(3);
   }
   void LogInWithProfileErrors(int errors) {
