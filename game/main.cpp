@@ -11,6 +11,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
+#include "engine/core/Settings.h"
 #include "engine/http/HttpModule.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
@@ -42,8 +43,11 @@ int main(int argc, char** argv) {
     engine.AddModule(std::make_unique<engine::PhysicsModule>());
     engine.AddModule(std::make_unique<engine::RenderModule>());
     engine::UiSystem::Install(engine);
-    engine.AddModule(std::make_unique<engine::AudioModule>(headless ? engine::AudioOutput::Silent
-                                                                      : engine::AudioOutput::Device));
+    // A headless run stays silent (same timing, nothing rendered) unless asked to play through the
+    // sound device, which is how the output is checked with SDL's disk driver.
+    bool silent = headless && !engine.settings().GetBool("audio.headlessDevice");
+    engine.AddModule(std::make_unique<engine::AudioModule>(silent ? engine::AudioOutput::Silent
+                                                                    : engine::AudioOutput::Device));
     engine.AddModule(std::make_unique<engine::HttpModule>());
   };
   return engine::app::Main(argc, argv, hooks);

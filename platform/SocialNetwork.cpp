@@ -49,9 +49,13 @@ SocialNetwork::~SocialNetwork() {
 
 void SocialNetwork::Init(InitDone onInit, VisibilityHandler onVisibility) {
   onVisibility_ = std::move(onVisibility);
-  due_.push_back({kInitFrames, [this, onInit = std::move(onInit)] {
+  onInit_ = std::move(onInit);
+  if (initializing_ || initialized_) return;  // one initialisation; its end calls the latest handler
+  initializing_ = true;
+  due_.push_back({kInitFrames, [this] {
+                    initializing_ = false;
                     initialized_ = true;
-                    if (onInit) onInit();
+                    if (onInit_) onInit_();
                   }});
 }
 

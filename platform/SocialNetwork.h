@@ -110,6 +110,8 @@ class SocialNetwork {
   Options options_;
   SocialAccount account_;
   bool initialized_ = false;
+  bool initializing_ = false;
+  InitDone onInit_;
   bool loggedIn_ = false;
   int profileRequests_ = 0;
   VisibilityHandler onVisibility_;

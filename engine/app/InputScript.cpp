@@ -1,15 +1,27 @@
 #include "engine/app/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine::app {
 namespace {
 using json = nlohmann::json;
+
+// An hour of frames with a dozen events each stays under a megabyte; the limit only stops a device
+// or a runaway file from filling memory.
+constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
+// The longest event (a button path or typed text) is far below this.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// An event is one flat object.
+constexpr int kMaxLineDepth = 4;
+// Pointer positions are pixels or world units; a million of either is far outside any screen or level.
+constexpr double kMaxCoordinate = 1e6;
 
 Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
   auto fail = [&](const std::string& why) { return Status::Error(where + ": " + why); };
@@ -36,8 +48,11 @@ Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
     else return fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
     if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
       return fail("a pointer event needs numbers \"x\" and \"y\"");
-    e.x = j["x"].get<float>();
-    e.y = j["y"].get<float>();
+    double x = j["x"].get<double>(), y = j["y"].get<double>();
+    if (!(std::fabs(x) <= kMaxCoordinate) || !(std::fabs(y) <= kMaxCoordinate))
+      return fail("\"x\" and \"y\" must lie within +-" + std::to_string(static_cast<long>(kMaxCoordinate)));
+    e.x = static_cast<float>(x);
+    e.y = static_cast<float>(y);
     std::string space = j.contains("space") && j["space"].is_string() ? j["space"].get<std::string>() : "";
     if (j.contains("space") && space != "world" && space != "screen")
       return fail("\"space\" must be \"world\" or \"screen\"");
@@ -76,7 +91,7 @@ Status ParseLine(const json& j, ScriptEvent& e, const std::string& where) {
 }  // namespace
 
 Result<InputScript> InputScript::Load(const std::string& path) {
-  auto text = files::ReadFile(path);
+  auto text = files::ReadFile(path, kMaxScriptBytes);
   if (!text) return text.status();
   return Parse(text.value(), path);
 }
@@ -91,12 +106,11 @@ Result<InputScript> InputScript::Parse(const std::string& text, const std::strin
     ++number;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string where = fileName + ":" + std::to_string(number);
-    json j;
-    try {
-      j = json::parse(line);
-    } catch (const json::parse_error&) {
-      return Status::Error(where + ": not valid JSON");
-    }
+    if (line.size() > kMaxLineBytes)
+      return Status::Error(where + ": line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    auto parsed = jsontext::Parse(line, kMaxLineDepth);
+    if (!parsed) return Status::Error(where + ": " + parsed.error());
+    const json& j = parsed.value();
     ScriptEvent e;
     e.line = number;
     if (Status s = ParseLine(j, e, where); !s) return s;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Recipe.h"
+#include "engine/core/JsonText.h"
 
 namespace engine::recipe {
 namespace {
@@ -204,12 +205,9 @@ Voice ParseVoice(const json& voice, const std::string& where, double defaultTemp
 }  // namespace
 
 Recipe ParseRecipe(std::string_view jsonText, const std::string& defaultName) {
-  json root;
-  try {
-    root = json::parse(jsonText);
-  } catch (const json::parse_error& error) {
-    Fail("", std::string("not valid JSON (") + error.what() + ")");
-  }
+  auto parsed = engine::jsontext::Parse(jsonText);
+  if (!parsed) Fail("", parsed.error());
+  json root = std::move(parsed.value());
   RequireKeys(root, "", {"name", "channels", "gain", "seed", "length", "tempo", "voices"});
 
   Recipe recipe;

@@ -35,6 +35,11 @@ bool IsSafeUrl(const std::string& url) {
   }
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7F) return false;
+  // Links to the web and to mail only: file:, javascript: and custom schemes would let data the
+  // game downloads open local files or run handlers.
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+  if (scheme != "http" && scheme != "https" && scheme != "mailto") return false;
   return url.size() > colon + 1;
 }
 
@@ -51,9 +56,9 @@ Status Application::OpenURL(const std::string& url) {
     log::Warning("cannot open \"" + url + "\": " + opener + " is not available");
     return Status::Error("opener not available");
   }
-  // The opener returns quickly (it hands the link to the desktop); reap it so it leaves no zombie.
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // Never waited for here: a slow opener must not hold up the frame. The engine reaps it later.
+  if (Engine* e = Engine::TryGet()) e->ReapLater(pid);
+  else waitpid(pid, nullptr, 0);
   return Status::Ok();
 }
 

@@ -10,8 +10,9 @@ namespace engine {
 class Application {
  public:
   // Opens a link with the desktop's opener (setting "opener", default xdg-open), passing the address
-  // as one argument and never through a shell. Only "scheme:..." addresses without control
-  // characters are accepted, so an address can never be read as an option.
+  // as one argument and never through a shell, without waiting for it. Only http, https and mailto
+  // addresses without control characters are accepted, so an address can never be read as an
+  // option or open a local file.
   static Status OpenURL(const std::string& url);
   static void Quit();
   // Setting "platform", "android" by default.

@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cassert>
 
@@ -322,6 +324,7 @@ void Engine::RunFrame(double realDeltaSeconds) {
   std::erase(live_, nullptr);
   for (size_t i = 0; i < live_.size(); ++i) live_[i]->registryIndex_ = static_cast<int>(i);
   prefs_->FlushLogged();
+  std::erase_if(children_, [](int pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
   for (auto& m : modules_) m->EndFrame();
 }
 

@@ -74,6 +74,10 @@ class Engine {
   }
 
   void AddModule(std::unique_ptr<EngineModule> module);
+  // A child process (a link opener) to collect once it exits, checked at the end of every frame,
+  // so it leaves no zombie and nobody waits for it.
+  void ReapLater(int pid) { children_.push_back(pid); }
+  std::size_t childrenRunning() const { return children_.size(); }
   template <class T>
   T* GetModule() const {
     for (auto& m : modules_)
@@ -117,6 +121,7 @@ class Engine {
   void LogCallbackError(Component& c, const char* what, const char* message);
 
   EngineOptions options_;
+  std::vector<int> children_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Settings> settings_;

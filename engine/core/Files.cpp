@@ -63,14 +63,20 @@ Status EnsureDir(const std::string& dir) {
 }
 
 Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  auto tooLarge = [&] { return Status::Error(path + " is larger than " + std::to_string(maxBytes) + " bytes"); };
   std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return Status::Error("cannot open " + path + ": " + ec.message());
-  if (size > maxBytes)
-    return Status::Error(path + " is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(size) + ")");
-  auto bytes = ReadFile(path);
-  if (bytes && bytes->size() > maxBytes) return Status::Error(path + " grew beyond " + std::to_string(maxBytes) + " bytes");
-  return bytes;
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) > maxBytes && !ec) return tooLarge();
+  // Read in pieces up to the limit: a device or a pipe (/dev/zero) has no size to ask first.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::Error("cannot open " + path);
+  std::string out;
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    out.append(chunk, static_cast<size_t>(in.gcount()));
+    if (out.size() > maxBytes) return tooLarge();
+  }
+  if (in.bad()) return Status::Error("cannot read " + path);
+  return out;
 }
 
 Result<std::string> ReadFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -63,8 +64,10 @@ namespace {
 Status ReadBindings(const std::string& path, std::map<std::string, ActionBinding>& out) {
   auto text = files::ReadFile(path);
   if (!text) return text.status();
+  auto parsed = jsontext::Parse(text.value());
+  if (!parsed) return Status::Error(path + ": " + parsed.error());
   try {
-    auto doc = nlohmann::json::parse(text.value());
+    const nlohmann::json& doc = parsed.value();
     if (!doc.is_object()) return Status::Error(path + ": expected an object of actions");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       ActionBinding b;

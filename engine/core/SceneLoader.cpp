@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/LoadSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -23,11 +24,9 @@ using json = nlohmann::json;
 constexpr int kMaxPrefabDepth = 16;
 
 Result<json> ParseJson(const std::string& file, const std::string& text) {
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {  // parse errors, and numbers out of range (1e999)
-    return Status::Error(file + ": not valid JSON (" + e.what() + ")");
-  }
+  auto doc = jsontext::Parse(text);
+  if (!doc) return Status::Error(file + ": " + doc.error());
+  return doc;
 }
 
 Result<json> ReadJson(const std::string& contentPath) {
@@ -357,6 +356,8 @@ bool SceneBuildJob::Step() {
   }
   return true;
 }
+
+const Status& SceneBuildJob::error() const { return state_->error; }
 
 Result<std::unique_ptr<Scene>> SceneBuildJob::TakeResult() {
   if (!state_->scene) return state_->error.ok() ? Status::Error(state_->path + ": not built") : state_->error;

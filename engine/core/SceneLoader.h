@@ -20,6 +20,8 @@ class SceneBuildJob {
   float progress() const;
   // The built scene (objects not yet awake), or the error.
   Result<std::unique_ptr<Scene>> TakeResult();
+  // Why the build failed, once finished; ok while running or after success.
+  const Status& error() const;
 
  private:
   struct State;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 
@@ -19,12 +20,9 @@ Status SceneManager::LoadBuildList(const std::string& contentPath) {
   if (!full) return full.status();
   auto text = files::ReadFile(full.value());
   if (!text) return Status::Error(contentPath + ": cannot be read");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.value());
-  } catch (const nlohmann::json::parse_error& e) {
-    return Status::Error(contentPath + ": not valid JSON (" + e.what() + ")");
-  }
+  auto parsed = jsontext::Parse(text.value());
+  if (!parsed) return Status::Error(contentPath + ": " + parsed.error());
+  nlohmann::json& doc = parsed.value();
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     return Status::Error(contentPath + ": expected {\"scenes\": [paths]}");
   buildList_.clear();
@@ -76,7 +74,8 @@ Status SceneManager::LoadSceneNow(int buildIndex) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   auto op = std::make_shared<AsyncOperation>();
   if (NameOf(buildIndex).empty()) {
-    log::Warning("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded because it is not in the build list");
+    op->error = "Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded because it is not in the build list";
+    log::Warning(op->error);
     op->isDone = true;
     return op;
   }
@@ -122,6 +121,10 @@ void SceneManager::Tick() {
   if (next) {
     next->job->Step();
     next->progress = std::min(0.9f, next->job->progress() * 0.9f);
+    if (next->job->finished() && !next->job->error().ok()) {
+      next->error = next->job->error().message();
+      next->isDone = true;
+    }
   }
 }
 
@@ -132,6 +135,12 @@ void SceneManager::ApplyPending() {
   }
   // Finished loads activate in the order they were asked for, once allowed.
   std::sort(async_.begin(), async_.end(), [](auto& a, auto& b) { return a->order < b->order; });
+  // A failed load has nothing to hold back: it leaves at once, whatever its activation says.
+  std::erase_if(async_, [](const std::shared_ptr<AsyncOperation>& op) {
+    if (op->error.empty()) return false;
+    log::Error(op->error);
+    return true;
+  });
   while (!async_.empty() && async_.front()->job->finished()) {
     auto op = async_.front();
     if (!op->allowSceneActivation) break;

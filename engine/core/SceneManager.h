@@ -23,6 +23,9 @@ class AsyncOperation {
   bool isDone = false;
   bool allowSceneActivation = true;
   int priority = 0;  // higher loads first
+  // Set when the load failed (no such scene, a file that does not build): isDone, and no scene
+  // will come. The error is also logged.
+  std::string error;
 
  private:
   friend class SceneManager;

@@ -1,24 +1,31 @@
 #include "engine/core/Settings.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+std::string FormatNumber(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
 
 void Settings::Merge(const std::string& path) {
   if (!files::Exists(path)) return;
   auto text = files::ReadFile(path);
   if (!text) return log::Warning(text.error());
-  try {
-    auto doc = nlohmann::json::parse(text.value());
-    if (!doc.is_object()) return log::Warning(path + ": settings must be an object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-      values_[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
-  } catch (const nlohmann::json::parse_error& e) {
-    log::Warning(path + ": not valid JSON (" + e.what() + "); ignored");
-  }
+  auto doc = jsontext::Parse(text.value());
+  if (!doc) return log::Warning(path + ": " + doc.error() + "; ignored, defaults apply");
+  if (!doc->is_object()) return log::Warning(path + ": settings must be an object");
+  for (auto it = doc->begin(); it != doc->end(); ++it)
+    values_[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
 }
 
 void Settings::Load(const std::string& dataDir) {
@@ -40,6 +47,19 @@ double Settings::GetNumber(const std::string& key, double fallback) const {
   } catch (const std::exception&) {
     return fallback;
   }
+}
+
+double Settings::GetNumberIn(const std::string& key, double fallback, double min, double max) const {
+  if (values_.find(key) == values_.end()) return fallback;
+  double v = GetNumber(key, std::nan(""));
+  if (v >= min && v <= max) return v;
+  log::Warning("setting \"" + key + "\" must be a number from " + FormatNumber(min) + " to " + FormatNumber(max) +
+               " (is " + values_.at(key) + "); using " + FormatNumber(fallback));
+  return fallback;
+}
+
+int Settings::GetIntIn(const std::string& key, int fallback, int min, int max) const {
+  return static_cast<int>(std::lround(GetNumberIn(key, fallback, min, max)));
 }
 
 bool Settings::GetBool(const std::string& key, bool fallback) const {

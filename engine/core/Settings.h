@@ -11,6 +11,10 @@ class Settings {
   void Load(const std::string& dataDir);
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
   double GetNumber(const std::string& key, double fallback = 0) const;
+  // A number that must lie in [min, max]: anything else (not a number, out of range) is reported
+  // with the key and the range, and reads as the fallback.
+  double GetNumberIn(const std::string& key, double fallback, double min, double max) const;
+  int GetIntIn(const std::string& key, int fallback, int min, int max) const;
   bool GetBool(const std::string& key, bool fallback = false) const;
   void Set(const std::string& key, const std::string& value) { values_[key] = value; }
 

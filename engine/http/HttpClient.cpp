@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
 #include <optional>
+
+#include "engine/http/PictureHeader.h"
 
 namespace engine {
 
@@ -39,6 +42,23 @@ std::optional<std::string> EncodeForm(CURL* easy, const HttpForm& fields) {
 
 bool IsSuccessCode(long code) { return code >= 200 && code < 300; }
 
+struct Decoded {
+  SDL_Surface* surface = nullptr;
+  std::string error;
+};
+
+// Runs on a worker thread: the decoder of the format the header named, never a guess from the
+// bytes (SDL2_image would also try SVG, whose size the header check cannot see).
+Decoded DecodeOffThread(const std::string* body, PictureFormat format) {
+  Decoded out;
+  SDL_RWops* source = SDL_RWFromConstMem(body->data(), static_cast<int>(body->size()));
+  if (source == nullptr) return {nullptr, SDL_GetError()};
+  out.surface = format == PictureFormat::Png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+  if (out.surface == nullptr) out.error = IMG_GetError();
+  SDL_RWclose(source);
+  return out;
+}
+
 }  // namespace
 
 const char* HttpStatusName(HttpStatus status) {
@@ -68,6 +88,7 @@ struct Transfer {
   std::size_t maxBody = 0;
   bool tooLarge = false;
   std::string startProblem;  // why the transfer never started
+  std::future<Decoded> decoding;  // a picture being decoded; the request stays pending meanwhile
   char error[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -85,6 +106,11 @@ class HttpClientImpl {
       Finish(*transfer->request, HttpStatus::Cancelled, "request cancelled: the HTTP client was shut down");
     }
     for (auto& transfer : failedAtStart_) Finish(*transfer->request, HttpStatus::Cancelled, "request cancelled");
+    for (auto& transfer : decoding_) {
+      if (SDL_Surface* s = transfer->decoding.get().surface) SDL_FreeSurface(s);
+      Finish(*transfer->request, HttpStatus::Cancelled, "request cancelled: the HTTP client was shut down");
+    }
+    decoding_.clear();
     active_.clear();
     failedAtStart_.clear();
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
@@ -122,6 +148,23 @@ class HttpClientImpl {
     }
     failedAtStart_.clear();
 
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+      if ((*it)->decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        ++it;
+        continue;
+      }
+      Decoded decoded = (*it)->decoding.get();
+      HttpRequest& request = *(*it)->request;
+      if (decoded.surface == nullptr) {
+        Finish(request, HttpStatus::DecodeFailed, "the picture does not decode: " + decoded.error);
+      } else {
+        request.picture_.reset(decoded.surface);
+        Finish(request, HttpStatus::Ok, {});
+      }
+      done.push_back(std::move(*it));
+      it = decoding_.erase(it);
+    }
+
     if (!active_.empty()) {
       int running = 0;
       curl_multi_perform(multi_, &running);
@@ -136,7 +179,8 @@ class HttpClientImpl {
         CURLcode result = message->data.result;  // read before the handle leaves the multi
         curl_multi_remove_handle(multi_, transfer->easy);
         Complete(*transfer, result);
-        done.push_back(std::move(transfer));
+        if (transfer->decoding.valid()) decoding_.push_back(std::move(transfer));
+        else done.push_back(std::move(transfer));
       }
     }
 
@@ -146,7 +190,7 @@ class HttpClientImpl {
     }
   }
 
-  std::size_t ActiveCount() const { return active_.size() + failedAtStart_.size(); }
+  std::size_t ActiveCount() const { return active_.size() + failedAtStart_.size() + decoding_.size(); }
 
   std::chrono::milliseconds defaultTimeout_ = HttpClient::kDefaultTimeout;
   std::size_t maxBodyBytes_ = HttpClient::kDefaultMaxBodyBytes;
@@ -209,24 +253,29 @@ class HttpClientImpl {
     } else if (!IsSuccessCode(request.responseCode_)) {
       Finish(request, HttpStatus::HttpError, "HTTP " + std::to_string(request.responseCode_));
     } else if (transfer.use == BodyUse::Picture) {
-      DecodePicture(request);
+      StartDecoding(transfer);
     } else {
       Finish(request, HttpStatus::Ok, {});
     }
   }
 
-  static void DecodePicture(HttpRequest& request) {
-    SDL_Surface* surface = nullptr;
-    if (request.body_.size() <= INT_MAX) {
-      SDL_RWops* source = SDL_RWFromConstMem(request.body_.data(), static_cast<int>(request.body_.size()));
-      if (source != nullptr) surface = IMG_Load_RW(source, 1);
-    }
-    if (surface == nullptr) {
-      Finish(request, HttpStatus::DecodeFailed, std::string("the picture does not decode: ") + IMG_GetError());
+  // Checks the header; a picture that passes is decoded on a worker thread (the request stays
+  // pending until Poll sees the result).
+  static void StartDecoding(Transfer& transfer) {
+    HttpRequest& request = *transfer.request;
+    auto header = ReadPictureHeader(request.body_);
+    if (!header) {
+      Finish(request, HttpStatus::DecodeFailed, "the picture does not decode: only PNG and JPEG pictures are accepted");
       return;
     }
-    request.picture_.reset(surface);
-    Finish(request, HttpStatus::Ok, {});
+    constexpr int kMax = HttpClient::kMaxPictureSide;
+    if (header->width > kMax || header->height > kMax || request.body_.size() > INT_MAX) {
+      Finish(request, HttpStatus::DecodeFailed,
+             "the picture is " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+                 " pixels, larger than " + std::to_string(kMax) + " x " + std::to_string(kMax));
+      return;
+    }
+    transfer.decoding = std::async(std::launch::async, DecodeOffThread, &request.body_, header->format);
   }
 
   static void Finish(HttpRequest& request, HttpStatus status, std::string message) {
@@ -238,6 +287,7 @@ class HttpClientImpl {
   CURLM* multi_;
   std::vector<std::unique_ptr<Transfer>> active_;
   std::vector<std::unique_ptr<Transfer>> failedAtStart_;
+  std::vector<std::unique_ptr<Transfer>> decoding_;
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<HttpClientImpl>()) {}

@@ -93,6 +93,8 @@ class HttpClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
   static constexpr std::size_t kDefaultMaxBodyBytes = 8u << 20;
+  // Avatars and level art are drawn far smaller; 2048 x 2048 RGBA is 16 MiB decoded.
+  static constexpr int kMaxPictureSide = 2048;
 
   HttpClient();
   ~HttpClient();
@@ -108,7 +110,9 @@ class HttpClient {
   // POST of the fields as application/x-www-form-urlencoded UTF-8.
   HttpRequestPtr PostForm(const std::string& url, const HttpForm& fields, HttpRequestOptions options = {});
   HttpRequestPtr GetText(const std::string& url, HttpRequestOptions options = {});
-  // GET whose body is decoded into a picture (PNG, JPEG, ... whatever SDL2_image reads).
+  // GET whose body is decoded into a picture: PNG or JPEG only, at most kMaxPictureSide pixels
+  // each way (checked in the header before decoding), decoded on a worker thread so a large
+  // picture never holds up a frame.
   HttpRequestPtr GetPicture(const std::string& url, HttpRequestOptions options = {});
 
   // Advances every transfer without waiting and completes the finished ones, running their

@@ -4,11 +4,14 @@
 #include "engine/core/Settings.h"
 
 namespace engine {
+namespace {
+constexpr double kMaxTimeoutSeconds = 600;  // longer than any request the game makes should take
+}  // namespace
 
 HttpModule::HttpModule() {
   if (Engine* e = Engine::TryGet()) {
-    double seconds = e->settings().GetNumber("httpTimeoutSeconds", 15);
-    if (seconds > 0) client_.SetDefaultTimeout(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    double seconds = e->settings().GetNumberIn("httpTimeoutSeconds", 15, 0.1, kMaxTimeoutSeconds);
+    client_.SetDefaultTimeout(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
   }
 }
 

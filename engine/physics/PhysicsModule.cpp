@@ -12,13 +12,15 @@
 namespace engine {
 namespace {
 bool ValidLayer(int layer) { return layer >= 0 && layer < layers::kCount; }
+// Beyond this a step costs more than a frame without making the game's stacks any steadier.
+constexpr int kMaxSolverIterations = 100;
 }  // namespace
 
 PhysicsModule::PhysicsModule() {
   if (Engine* e = Engine::TryGet()) {
     Settings& s = e->settings();
-    velocityIterations = std::max(1, static_cast<int>(s.GetNumber("physics.velocityIterations", velocityIterations)));
-    positionIterations = std::max(1, static_cast<int>(s.GetNumber("physics.positionIterations", positionIterations)));
+    velocityIterations = s.GetIntIn("physics.velocityIterations", velocityIterations, 1, kMaxSolverIterations);
+    positionIterations = s.GetIntIn("physics.positionIterations", positionIterations, 1, kMaxSolverIterations);
     queriesHitTriggers = s.GetBool("physics.queriesHitTriggers", queriesHitTriggers);
   }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/Files.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine::sorting {
@@ -23,7 +24,9 @@ std::vector<std::string> ReadTable() {
     return BuiltInTable();
   }
   try {
-    auto doc = nlohmann::json::parse(text.value());
+    auto parsed = jsontext::Parse(text.value());
+    if (!parsed) throw std::runtime_error(parsed.error());
+    const nlohmann::json& doc = parsed.value();
     std::vector<std::string> names;
     for (const auto& n : doc.at("layers")) names.push_back(n.get<std::string>());
     if (names.empty()) throw std::runtime_error("no layers");

@@ -4,6 +4,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -12,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/LevelUI.h"
 #include "game/core/SceneChange.h"
+#include "game/core/SceneNames.h"
 #include "game/progress/StoredKeys.h"
 #include "game/social/FacebookManager.h"
 
@@ -21,6 +23,13 @@ void LoadingScreen::Start() {
   int target = SceneChange::TakeTarget();
   if (target < 0) return;
   StartRoutine(LoadTarget(target));
+}
+
+std::shared_ptr<AsyncOperation> LoadingScreen::StartLoad(int target) {
+  std::shared_ptr<AsyncOperation> op = Engine::Get().scenes().LoadSceneAsync(target);
+  op->priority = loadingPriority;
+  op->allowSceneActivation = false;
+  return op;
 }
 
 void LoadingScreen::ShowProgress(float value) {
@@ -43,10 +52,20 @@ Routine LoadingScreen::LoadTarget(int target) {
   SetText("LOADING...");
   co_await NextFrame{};
 
-  std::shared_ptr<AsyncOperation> op = Engine::Get().scenes().LoadSceneAsync(target);
-  op->priority = loadingPriority;
-  op->allowSceneActivation = false;
+  std::shared_ptr<AsyncOperation> op = StartLoad(target);
   while (op->progress < 0.9f - 1e-4f) {
+    if (!op->error.empty()) {
+      // A level that does not load must not leave the player waiting forever: the first level
+      // is the one place every player can play from.
+      if (target == scenes::kFirstLevel) {
+        SetText("LOADING FAILED");
+        co_return;
+      }
+      log::Warning("loading the first level instead of scene " + std::to_string(target));
+      target = scenes::kFirstLevel;
+      op = StartLoad(target);
+      ShowProgress(0);
+    }
     if (std::fabs(op->progress - shown_) > 1e-3f) ShowProgress(op->progress);
     co_await NextFrame{};
   }

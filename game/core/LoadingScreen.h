@@ -29,6 +29,7 @@ class LoadingScreen : public engine::Component {
 
  private:
   engine::Routine LoadTarget(int target);
+  std::shared_ptr<engine::AsyncOperation> StartLoad(int target);
   void ShowProgress(float value);
   void SetText(const char* text);
   float shown_ = 0;

@@ -1,9 +1,12 @@
 #include "game/core/ManagerScene.h"
 
+#include <algorithm>
+
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/SceneManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
 #include "game/core/SceneNames.h"
@@ -38,9 +41,17 @@ int ManagerScene::RouteTarget(int otherScenes, int* currentLevel) {
   if (PlayerPrefs::GetInt(StoredKeys::kCharacterCreated) == 0) return scenes::kCharacterCreator;
   int last = PlayerPrefs::GetInt(StoredKeys::kLastLevelOpened);
   if (last > 2) {
+    last = std::min(last, LastLevelIndex());
     if (currentLevel) *currentLevel = last - otherScenes;
     return last;
   }
+  return scenes::kFirstLevel;
+}
+
+int ManagerScene::LastLevelIndex() {
+  SceneManager& sm = Engine::Get().scenes();
+  for (int i = sm.sceneCountInBuildSettings() - 1; i > scenes::kFirstLevel; --i)
+    if (scenes::LevelNumber(sm.NameOf(i))) return i;
   return scenes::kFirstLevel;
 }
 

@@ -14,7 +14,10 @@ class ManagerScene : public engine::Component {
   void Awake() override;
   void Start() override;
   // The build index routing goes to with the stored keys as they are now.
+  // A stored level beyond the build list goes to the last level there is.
   static int RouteTarget(int otherScenes, int* currentLevel);
+  // The build index of the last level scene in the build list.
+  static int LastLevelIndex();
 
  private:
   engine::Routine Route();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Animator.h"
@@ -112,7 +113,9 @@ void LevelManager::GameOver() {
     GameObject* best = Child(screen, "LeftSide/ScoreBlock/Best");
     bool newBestScore = false;
     if (level->BestScore < Score) {
-      PlayerPrefs::SetInt(StoredKeys::kTotalScore, PlayerPrefs::GetInt(StoredKeys::kTotalScore) + Score - level->BestScore);
+      PlayerPrefs::SetInt(StoredKeys::kTotalScore,
+                          mathf::SaturateToInt(static_cast<long long>(PlayerPrefs::GetInt(StoredKeys::kTotalScore)) +
+                                               Score - level->BestScore));
       level->BestScore = Score;
       Show(best, true);
       newBestScore = true;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 #include "engine/core/Prefs.h"
 #include "game/core/GameManager.h"
 #include "game/progress/StoredKeys.h"
@@ -16,7 +17,7 @@ constexpr int kPopupShare = 40;  // of 101 values: most completions show nothing
 bool CooledDown(const char* key) {
   int left = PlayerPrefs::GetInt(key);
   if (left == 0) return true;
-  PlayerPrefs::SetInt(key, left - 1);
+  PlayerPrefs::SetInt(key, mathf::SaturateToInt(static_cast<long long>(left) - 1));
   return false;
 }
 }  // namespace

@@ -77,6 +77,8 @@ Routine Leaderboard::GetOtherPlayers(int level) {
     co_await WaitUntil{[pending] { return pending->IsDone(); }};
   }
   if (!self) co_return;
+  if (request && !request->Succeeded())
+    log::Info(std::string("friends' results not available (") + HttpStatusName(request->Status()) + "): house players only");
   HandleFriendsAnswer(request && request->Succeeded() ? request->Body() : std::string());
 }
 

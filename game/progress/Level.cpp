@@ -1,5 +1,7 @@
 #include "game/progress/Level.h"
 
+#include <algorithm>
+
 #include "engine/core/ComponentRegistry.h"
 
 void Level::Fields(engine::FieldTable<Level>& t) {
@@ -24,6 +26,10 @@ void ApplySavedProgress(Level& level, const save::LevelData& saved) {
   level.Completed = saved.Completed;
   level.Unlocked = saved.Unlocked;
   level.LevelLines = saved.LevelLines;
+  // A stroke costs one per point after the first: a stored cost outside that (damage, an edit) is
+  // cut to it, so no sum of stored costs can overflow or hand out ink.
+  for (save::Line& line : level.LevelLines)
+    line.Distance = std::clamp<int>(line.Distance, 0, static_cast<int>(line.LinePositions.size()));
   level.MaterialInfo = saved.MaterialInfo;
   level.ConfirmedPickups = saved.ConfirmedPickups;
 }

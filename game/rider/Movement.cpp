@@ -21,6 +21,7 @@
 #include "game/core/LevelUI.h"
 #include "game/level/AreaBounds.h"
 #include "game/level/LevelManager.h"
+#include "game/level/Tutorial.h"
 #include "game/progress/Catalogues.h"
 #include "game/progress/StoredKeys.h"
 #include "game/rider/JointBreak.h"
@@ -75,6 +76,8 @@ void Movement::Start() {
       if (i >= 0) BoostAmount += static_cast<float>(Scooters::ScootersInfo()[static_cast<size_t>(i)].Speed);
     }
   }
+  if (GameObject* lesson = Engine::Get().Find("Tutorial"))
+    if (Tutorial* t = lesson->GetComponent<Tutorial>()) Tutorial3Block = t->TutorialPart == 3;
   if (_gm->GameplayCanvas) {
     DismountTouchDetect = _gm->GameplayCanvas->Find("Dismount/TouchDetect");
     TiltLeftTouchDetect = _gm->GameplayCanvas->Find("RotateLeft/TouchDetect");

@@ -49,7 +49,8 @@ class Movement : public engine::Component {
   engine::Ref<engine::Rigidbody2D> BackWheelRb, FrontWheelRb;
   std::vector<JointSlot> GripToScooter;
   engine::Ref<engine::GameObject> DismountTouchDetect, TiltLeftTouchDetect, TiltRightTouchDetect;
-  // Set by the tutorial's third step: the dismount and forward-tilt actions are held back.
+  // Set at the start when the level's "Tutorial" object teaches flips: the dismount and forward-tilt
+  // actions are held back until that lesson or the run ends.
   bool Tutorial3Block = false;
 
   void Awake() override;

@@ -76,6 +76,34 @@ TEST_F(HeadlessRun, MalformedInputLineStopsWithItsLineNumber) {
   EXPECT_NE(r.output.find("bad.jsonl:2"), std::string::npos) << r.output;
 }
 
+TEST_F(HeadlessRun, InputThatCannotBeReadInFullStopsWithStatus2) {
+  struct Case {
+    std::string input;
+    const char* mention;
+  };
+  const Case cases[] = {
+      {Write("huge.jsonl", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1e999, \"y\": 0}\n"), "huge.jsonl:1"},
+      {"/dev/zero", "larger than"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunGame("--headless --data-dir " + Path("d") + " --frames 5 --input " + c.input);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(HeadlessRun, ObjectsNestedTooDeeplyFailWithAClearMessage) {
+  std::filesystem::create_directories(dir / "content/scenes");
+  Write("content/build.json", R"({"scenes": ["scenes/x.json"]})");
+  std::string scene = R"({"objects": [)";
+  for (int i = 0; i < 20000; ++i) scene += R"({"name": "o", "children": [)";
+  for (int i = 0; i < 20000; ++i) scene += "]}";
+  Write("content/scenes/x.json", scene + "]}");
+  RunResult r = RunGame("--headless --data-dir " + Path("d") + " --content-dir " + Path("content") + " --frames 5");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("scenes/x.json: not valid JSON (nested deeper than"), std::string::npos) << r.output;
+}
+
 TEST_F(HeadlessRun, ABrokenSceneFailsToStartWithAClearMessage) {
   std::filesystem::create_directories(dir / "content/scenes");
   Write("content/build.json", R"({"scenes": ["scenes/x.json"]})");

@@ -172,6 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_vector", R"({"objects": [{"name": "A", "position": [1]}]})", {"\"A\"", "\"position\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SceneFiles, AFailedBackgroundLoadSaysSoEvenWhileHeldBack) {
+  TestWorld world({{"one", R"({"objects": [{"name": "Keep"}]})"}, {"broken", R"({"objects": [{"name": 5}]})"}});
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());
+  log::Capture capture;
+  auto broken = world.engine->scenes().LoadSceneAsync(1);
+  broken->allowSceneActivation = false;
+  auto missing = world.engine->scenes().LoadSceneAsync(9);
+  world.Frames(10);
+  EXPECT_TRUE(broken->isDone);
+  EXPECT_NE(broken->error.find("broken.json"), std::string::npos) << broken->error;
+  EXPECT_TRUE(missing->isDone);
+  EXPECT_NE(missing->error.find("build index 9"), std::string::npos) << missing->error;
+  EXPECT_NE(world.engine->activeScene().Find("Keep"), nullptr);
+  auto next = world.engine->scenes().LoadSceneAsync(0);
+  world.Frames(10);
+  EXPECT_TRUE(next->isDone && next->error.empty()) << "a failed load does not block the ones after it";
+}
+
 TEST(SceneFiles, LoadingAnUnknownBuildIndexWarnsAndKeepsTheScene) {
   TestWorld world({{"one", R"({"objects": [{"name": "Keep"}]})"}});
   ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());

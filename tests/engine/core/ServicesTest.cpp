@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <nlohmann/json.hpp>
 
 #include "TestWorld.h"
 #include "engine/app/CommandLine.h"
@@ -11,6 +15,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/Input.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 using namespace engine;
@@ -104,10 +110,38 @@ class Urls : public ::testing::TestWithParam<UrlCase> {};
 TEST_P(Urls, OnlyRealLinksAreOpened) { EXPECT_EQ(IsSafeUrl(GetParam().url), GetParam().safe) << GetParam().url; }
 INSTANTIATE_TEST_SUITE_P(Application, Urls,
                          ::testing::Values(UrlCase{"https://example.org/a?b=c&d", true},
-                                           UrlCase{"market://details?id=x", true}, UrlCase{"mailto:a@b.c", true},
+                                           UrlCase{"HTTP://example.org", true}, UrlCase{"mailto:a@b.c", true},
+                                           UrlCase{"market://details?id=x", false}, UrlCase{"file:///etc/passwd", false},
+                                           UrlCase{"javascript:alert(1)", false}, UrlCase{"httpx://x", false},
                                            UrlCase{"--help", false}, UrlCase{"-https://x", false},
                                            UrlCase{"no scheme", false}, UrlCase{"https://x\nrm -rf", false},
                                            UrlCase{"https:", false}, UrlCase{"", false}));
+
+// Frames go on while openers run; each is collected at a frame's end once it has exited.
+void WaitForOpeners(testkit::TestWorld& world) {
+  using namespace std::chrono_literals;
+  for (int frame = 0; frame < 10000 && world.engine->childrenRunning() > 0; ++frame) {
+    world.Frames(1);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(world.engine->childrenRunning(), 0u);
+}
+
+TEST(Application, ASlowOpenerDoesNotHoldUpTheGame) {
+  TempDir dir;
+  std::string gate = dir.path() + "/gate";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  // Blocks until the test opens the gate: as slow as an opener can be.
+  std::string opener = dir.Write("opener.sh", "#!/bin/sh\nread line < " + gate + "\n");
+  chmod(opener.c_str(), 0755);
+  testkit::TestWorld world({{"s", R"({"objects": []})"}});
+  world.engine->settings().Set("opener", opener);
+  ASSERT_TRUE(Application::OpenURL("https://example.org").ok());
+  world.Frames(3);
+  EXPECT_EQ(world.engine->childrenRunning(), 1u) << "still running, and the game went on";
+  std::ofstream(gate) << "go\n";
+  WaitForOpeners(world);
+}
 
 TEST(Application, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
   TempDir dir;
@@ -117,6 +151,7 @@ TEST(Application, OpenUrlPassesTheAddressAsOneArgumentWithoutAShell) {
   testkit::TestWorld world({{"s", R"({"objects": []})"}});
   world.engine->settings().Set("opener", opener);
   ASSERT_TRUE(Application::OpenURL("https://x.org/?q=a b;$(touch pwned)&r=`id`").ok());
+  WaitForOpeners(world);
   EXPECT_EQ(files::ReadFile(out).value(), "[https://x.org/?q=a b;$(touch pwned)&r=`id`]");
   EXPECT_FALSE(files::Exists(dir.path() + "/pwned"));
   EXPECT_FALSE(Application::OpenURL("--version").ok());
@@ -138,6 +173,7 @@ TEST_P(Scripts, MalformedLinesNameTheLine) {
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find(GetParam().mention), std::string::npos) << r.error();
 }
+const std::string kLongLine = "{\"frame\": 1, \"text\": \"" + std::string(70000, 'a') + "\"}";
 INSTANTIATE_TEST_SUITE_P(
     InputScript, Scripts,
     ::testing::Values(
@@ -160,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         ScriptCase{"key_without_state", "{\"frame\": 1, \"key\": \"Escape\"}", "\"state\""},
         ScriptCase{"empty_focus", "{\"frame\": 1, \"focus\": \"\"}", "object path or name"},
-        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"}),
+        ScriptCase{"text_not_string", "{\"frame\": 1, \"text\": 5}", "\"text\" must be a string"},
+        ScriptCase{"number_beyond_double", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1e999, \"y\": 2}", "out of range"},
+        ScriptCase{"number_beyond_float", "{\"frame\": 1, \"pointer\": \"down\", \"x\": -1e300, \"y\": 2}", "within"},
+        ScriptCase{"nested", "{\"frame\": 1, \"text\": [[[[[\"x\"]]]]]}", "nested deeper"},
+        ScriptCase{"line_too_long", kLongLine.c_str(), "longer than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputScript, EventsApplyAtTheStartOfTheirFrameInFileOrder) {
@@ -244,6 +284,49 @@ TEST(CommandLine, ParsesTheHeadlessDriversOptions) {
   EXPECT_FALSE(app::ParseCommandLine(3, bad2).ok());
   EXPECT_FALSE(app::ParseCommandLine(2, bad3).ok());
   EXPECT_FALSE(app::ParseCommandLine(2, bad4).ok());
+}
+
+TEST(JsonText, RefusesWhatTheParserWouldThrowOrRecurseOn) {
+  struct Case {
+    std::string text;
+    const char* mention;  // empty: parses
+  };
+  const Case cases[] = {
+      {R"({"a": [1, 2.5, "x]}{"]})", ""},
+      {R"({"a": 1e999})", "out of range"},
+      {"[-1e400]", "out of range"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 256"},
+      {std::string(256, '[') + std::string(256, ']'), ""},
+      {"{\"a\": ", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    auto doc = jsontext::Parse(c.text);
+    if (!*c.mention) {
+      EXPECT_TRUE(doc.ok()) << c.text.substr(0, 40) << ": " << doc.error();
+      continue;
+    }
+    ASSERT_FALSE(doc.ok()) << c.text.substr(0, 40);
+    EXPECT_NE(doc.error().find(c.mention), std::string::npos) << doc.error();
+  }
+}
+
+TEST(Settings, BadFilesAndValuesOutOfRangeFallBackToDefaults) {
+  TempDir content, data;
+  content.Write("settings.json", R"({"physics.velocityIterations": 1e9, "physics.positionIterations": 2147483648,
+                                     "httpTimeoutSeconds": 20, "iterations": 50})");
+  data.Write("settings.json", R"({"platform": 1e999})");
+  files::SetContentDir(content.path());
+  log::Capture capture;
+  Settings s;
+  s.Load(data.path());
+  files::SetContentDir("");
+  EXPECT_TRUE(capture.Contains("settings.json: not valid JSON (a number out of range")) << capture.text;
+  EXPECT_EQ(s.GetString("platform", "android"), "android") << "the broken file is ignored";
+  EXPECT_EQ(s.GetIntIn("physics.velocityIterations", 8, 1, 100), 8);
+  EXPECT_EQ(s.GetIntIn("physics.positionIterations", 3, 1, 100), 3);
+  EXPECT_TRUE(capture.Contains("\"physics.velocityIterations\" must be a number from 1 to 100")) << capture.text;
+  EXPECT_EQ(s.GetIntIn("iterations", 8, 1, 100), 50);
+  EXPECT_EQ(s.GetIntIn("missing", 8, 1, 100), 8);
 }
 
 TEST(Settings, DataFolderOverridesContentKeyByKey) {

@@ -1,4 +1,5 @@
 #include "engine/http/HttpClient.h"
+#include "engine/http/PictureHeader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,6 +66,15 @@ class HttpClientTest : public ::testing::Test {
     });
     server_.Get("/picture.png", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(png_, "image/png");
+    });
+    server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+      // A valid header claiming 20000 x 20000 pixels: decoding it would take 1.5 GB.
+      std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+      res.set_content(png + std::string(100, '\0'), "image/png");
+    });
+    server_.Get("/huge.svg", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="60000"><rect width="1" height="1"/></svg>)",
+                      "image/svg+xml");
     });
     server_.Get("/not-a-picture.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>this is no picture</html>", "image/png");
@@ -225,6 +235,47 @@ TEST_F(HttpClientTest, PictureThatDoesNotDecodeFailsWithoutSurface) {
   EXPECT_EQ(request->Picture(), nullptr);
   EXPECT_EQ(request->ResponseCode(), 200);
   EXPECT_NE(request->ErrorMessage(), "");
+}
+
+TEST_F(HttpClientTest, PicturesOtherThanPngAndJpegOrTooLargeAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* path;
+    const char* mention;
+  };
+  for (const Case& c : {Case{"/huge.png", "20000 x 20000 pixels, larger than 2048 x 2048"},
+                        Case{"/huge.svg", "only PNG and JPEG"}}) {
+    auto request = client_->GetPicture(Url(c.path));
+    PollUntilDone(*request);
+    EXPECT_EQ(request->Status(), HttpStatus::DecodeFailed) << c.path;
+    EXPECT_EQ(request->Picture(), nullptr);
+    EXPECT_NE(request->ErrorMessage().find(c.mention), std::string::npos) << request->ErrorMessage();
+  }
+}
+
+TEST(PictureHeader, ReadsFormatAndSizeOfPngAndJpeg) {
+  std::string png = MakePng();
+  auto p = ReadPictureHeader(png);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->format, PictureFormat::Png);
+  EXPECT_EQ(p->width, 3);
+  EXPECT_EQ(p->height, 2);
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 17, 9, 32, SDL_PIXELFORMAT_RGBA32);
+  std::string jpeg(64 * 1024, '\0');
+  SDL_RWops* out = SDL_RWFromMem(jpeg.data(), static_cast<int>(jpeg.size()));
+  ASSERT_EQ(IMG_SaveJPG_RW(surface, out, 0, 90), 0) << IMG_GetError();
+  jpeg.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+  SDL_RWclose(out);
+  SDL_FreeSurface(surface);
+  auto j = ReadPictureHeader(jpeg);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->format, PictureFormat::Jpeg);
+  EXPECT_EQ(j->width, 17);
+  EXPECT_EQ(j->height, 9);
+
+  for (std::string_view bad : {std::string_view("GIF89a"), std::string_view(png).substr(0, 20),
+                               std::string_view(jpeg).substr(0, 3), std::string_view()})
+    EXPECT_FALSE(ReadPictureHeader(bad));
 }
 
 TEST_F(HttpClientTest, NonSuccessAnswerIsAnErrorWithBodyKept) {

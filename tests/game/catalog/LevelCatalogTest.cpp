@@ -192,4 +192,18 @@ TEST(LevelRecord, SavedProgressRoundTripsAndLeavesTheCatalogueFields) {
   EXPECT_EQ(level.LevelListColor, original.LevelListColor);
 }
 
+TEST(LevelCatalog, StoredStrokeCostsAreCutToTheirPoints) {
+  auto levels = ParseLevelCatalog(ValidCatalog().dump(), "levels.json");
+  ASSERT_TRUE(levels) << levels.error();
+  Level level = levels.value()[0];
+  save::LevelData saved;
+  // Twice 2^31-1 would overflow the ink sum; a negative cost would hand out ink.
+  saved.LevelLines = {save::Line{{{0, 0}, {1, 0}}, 2147483647}, save::Line{{{0, 0}, {1, 0}, {2, 0}}, 2147483647},
+                      save::Line{{{5, 5}}, -2147483647 - 1}, save::Line{{{0, 0}, {1, 0}}, 1}};
+  ApplySavedProgress(level, saved);
+  std::vector<int> costs;
+  for (const save::Line& line : level.LevelLines) costs.push_back(line.Distance);
+  EXPECT_EQ(costs, (std::vector<int>{2, 3, 0, 1}));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/core/LevelUI.h"
 #include "game/core/ManagerScene.h"
 #include "game/core/SceneChange.h"
+#include "game/core/SceneNames.h"
 #include "game/progress/LevelsManager.h"
 #include "game/progress/PlayerManager.h"
 #include "game/progress/SaveCodec.h"
@@ -48,6 +49,35 @@ INSTANTIATE_TEST_SUITE_P(Boot, Routing,
                                            RouteCase{"last_1", 1, 1, 3, -1}, RouteCase{"last_2", 1, 2, 3, -1},
                                            RouteCase{"last_7", 1, 7, 7, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Boot, AStoredLevelBeyondTheBuildListGoesToTheLastLevel) {
+  gametest::DataDir data;
+  GameWorld world(data.path);
+  int last = ManagerScene::LastLevelIndex();
+  ASSERT_TRUE(scenes::LevelNumber(world.engine->scenes().NameOf(last)));
+  for (int stored : {last + 1, 2147483647}) {
+    PlayerPrefs::SetInt(StoredKeys::kCharacterCreated, 1);
+    PlayerPrefs::SetInt(StoredKeys::kLastLevelOpened, stored);
+    int level = -1;
+    EXPECT_EQ(ManagerScene::RouteTarget(3, &level), last) << stored;
+    EXPECT_EQ(level, last - 3);
+  }
+}
+
+TEST(Boot, ALevelThatFailsToLoadFallsBackToTheFirstLevel) {
+  gametest::DataDir data;
+  GameWorld world(data.path);
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(scenes::kFirstLevel).ok());
+  ASSERT_TRUE(world.FramesUntil([&] { return world.level() && world.level()->setUpDone; }));
+  log::Capture capture;
+  SceneChange::Load(999);
+  world.Frames(2);
+  EXPECT_EQ(world.engine->activeScene().name(), "loading");
+  ASSERT_TRUE(world.FramesUntil([&] {
+    return world.engine->activeScene().name() == "level_1" && world.level() && world.level()->setUpDone;
+  }));
+  EXPECT_TRUE(capture.Contains("loading the first level instead of scene 999")) << capture.text;
+}
 
 void WriteAllSaveFiles() {
   SaveFiles::Write(SaveFiles::kPlayer, save::EncodePlayerData({}));

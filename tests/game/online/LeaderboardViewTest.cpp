@@ -78,6 +78,9 @@ TEST_F(LeaderboardView, OfflineShowsEightDistinctHousePlayersAndThePlayer) {
       EXPECT_TRUE(before.HighScore > p.HighScore || (before.HighScore == p.HighScore && before.BestTime <= p.BestTime)) << i;
     }
   }
+  lb->HandleFriendsAnswer("");  // an answer after the board was built
+  EXPECT_EQ(Content()->childCount(), 9u) << "rows arriving late are not shown";
+  EXPECT_EQ(lb->BuiltRows.size(), 9u);
 }
 
 TEST_F(LeaderboardView, EqualScoresSortByTimeThenKeepArrival) {

@@ -26,7 +26,6 @@ class OnlineWorld {
  public:
   OnlineWorld() : world(data.path) {
     server.Use(*world.engine);
-    world.engine->AddModule(std::make_unique<engine::HttpModule>());
   }
 
   // The first level with its hub; the hub exists from the level's first frame on.
