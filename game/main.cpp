@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/StandIns.h"
 #include "platform/Notifications.h"
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     engine.AddModule(std::make_unique<engine::AudioModule>(silent ? engine::AudioOutput::Silent
                                                                     : engine::AudioOutput::Device));
     engine.AddModule(std::make_unique<engine::HttpModule>());
+    platform::InstallStandIns(engine);
   };
   return engine::app::Main(argc, argv, hooks);
 }

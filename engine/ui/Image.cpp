@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/GameObject.h"
+
 #include "engine/render/RenderContext.h"
 #include "engine/ui/UiTree.h"
 
@@ -43,7 +45,8 @@ void Image::Draw(RenderContext& context, const UiNode& node) {
   }
   RectF where = PictureRect(rect, static_cast<float>(picture->width()), static_cast<float>(picture->height()));
   if (imageType != ImageType::Filled) {
-    context.DrawSprite(*picture, where, c);
+    // Screen angles turn clockwise, the transform's counter-clockwise.
+    context.DrawSprite(*picture, where, c, -gameObject().transform.localRotation);
     return;
   }
   RectF part = FilledPart(where);

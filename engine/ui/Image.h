@@ -1,6 +1,7 @@
 #pragma once
 // A picture (or, with no sprite, a plain rectangle) filling its rectangle, tinted by its colour.
 // A filled image shows only fillAmount of its width, from the left or the right: progress bars.
+// A simple image with a picture turns about its centre by its own transform's rotation.
 #include <memory>
 #include <string>
 

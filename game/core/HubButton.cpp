@@ -20,14 +20,19 @@ Status ValidateHandlerName(const std::string& name) {
 
 Status HubButton::Validate() const { return ValidateHandlerName(Handler); }
 
-void HubButton::Start() {
+bool HubButton::Wire() {
   Button* button = GetComponent<Button>();
   LevelUI* ui = GameManager::gm ? GameManager::gm->_lui.get() : nullptr;
-  if (!button || !ui) {
-    log::Warning("HubButton on \"" + gameObject().Path() + "\" has no Button or no hub");
-    return;
-  }
+  if (!button || !ui) return false;
   button->onClick.AddListener(ui->Handler(Handler));
+  wired_ = true;
+  return true;
+}
+
+void HubButton::Awake() { Wire(); }
+
+void HubButton::Start() {
+  if (!wired_ && !Wire()) log::Warning("HubButton on \"" + gameObject().Path() + "\" has no Button or no hub");
 }
 
 ENGINE_REGISTER_COMPONENT(HubButton, [](FieldTable<HubButton>& t) { t.Field("Handler", &HubButton::Handler, kRequired); });

@@ -11,6 +11,12 @@ engine::Status ValidateHandlerName(const std::string& name);
 class HubButton : public engine::Component {
  public:
   std::string Handler;
+  // Wired as soon as the object wakes, so the button works in the very frame it first shows.
+  void Awake() override;
   void Start() override;
   engine::Status Validate() const override;
+
+ private:
+  bool Wire();
+  bool wired_ = false;
 };

@@ -203,12 +203,18 @@ void LevelUI::LoadLevel(int levelIndex) {
   Level* target = lms && levelIndex >= 0 && levelIndex < static_cast<int>(lms->AllLevels.size())
                       ? &lms->AllLevels[levelIndex]
                       : nullptr;
-  if (!_gm->AdsDisabled && adReady && target && target->HasToBeUnlocked && !target->Unlocked) {
-    _gm->_ads->ShowAd();
-    lms->TransferToLevel = true;
-    return;  // the level list's ad wait loads the level once the video has ended
+  bool gated = target && target->HasToBeUnlocked && !target->Unlocked;
+  if (gated && !_gm->AdsDisabled && adReady)
+    if (AdTicket video = _gm->_ads->ShowAd()) {
+      lms->TransferToLevel = true;
+      lms->StartRoutine(lms->WaitTillWatchesAd(levelIndex, video));
+      return;  // the level list's ad wait loads the level once this video has ended
+    }
+  // Without a video to show (ads off, none ready, or the plain one not ready) the level opens and stays open.
+  if (target && (_gm->AdsDisabled || !adReady || gated) && !target->Unlocked) {
+    target->Unlocked = true;
+    lms->SaveLevels();
   }
-  if (target && (_gm->AdsDisabled || !adReady)) target->Unlocked = true;
   Time::SetTimeScale(1);
   LoadSceneNum(levelIndex + _gm->OtherScenes);
   _gm->CurrentLevel = levelIndex;
@@ -286,17 +292,19 @@ void LevelUI::OpenLink(const std::string& link) {
 void LevelUI::CollectAccessories(bool adLoaded) {
   if (!_gm) return;
   PlayUiSound();
-  bool watch = adLoaded && !_gm->AdsDisabled;
-  if (watch && _gm->_ads) _gm->_ads->ShowRewardedAd();
+  AdTicket video = adLoaded && !_gm->AdsDisabled && _gm->_ads ? _gm->_ads->ShowRewardedAd() : nullptr;
   // A new press replaces a wait left behind by a skipped video, so one drop is collected once.
   CollectDropCo.Stop();
-  CollectDropCo = StartRoutine(WaitTillWatchesDropAd(watch));
+  CollectDropCo = StartRoutine(WaitTillWatchesDropAd(video));
 }
 
-Routine LevelUI::WaitTillWatchesDropAd(bool watch) {
-  if (watch) co_await WaitUntil{[this] { return _gm && _gm->_ads && _gm->_ads->Info == "Unlocked"; }};
+Routine LevelUI::WaitTillWatchesDropAd(AdTicket video) {
+  if (video) {
+    const AdTicket& shown = video;  // the condition must not own a handle (see Routine.h)
+    co_await WaitUntil{[&shown] { return shown->ended(); }};
+    if (!video->watched()) co_return;  // skipped or failed: nothing is collected; the panel stays
+  }
   if (!_gm) co_return;
-  if (_gm->_ads) _gm->_ads->Info = "";
   Show(Child(_gm->CompletedCanvas, "LeftSide/AccessoriesDrop"), false);
   ShopManager* shop = _gm->_sm.get();
   Level* level = CurrentLevelRecord();
@@ -308,11 +316,14 @@ Routine LevelUI::WaitTillWatchesDropAd(bool watch) {
       if (shop->ShopOpened && shop->AccessoriesContent && i < static_cast<int>(shop->AccessoriesContent->childCount()))
         Show(shop->AccessoriesContent->GetChild(i)->FindChild("Uncollected"), false);
     }
-  if (watch) {
+  if (video) {
     // Watching the drop's video also opens the next level.
     LevelsManager* lms = _gm->_lms.get();
     int next = _gm->CurrentLevel + 1;
-    if (lms && next >= 0 && next < static_cast<int>(lms->AllLevels.size())) lms->AllLevels[next].Unlocked = true;
+    if (lms && next >= 0 && next < static_cast<int>(lms->AllLevels.size())) {
+      lms->AllLevels[next].Unlocked = true;
+      lms->SaveLevels();
+    }
     Show(Child(_gm->CompletedCanvas, "RightSide/Continue/PlayIcon"), true);
     Show(Child(_gm->CompletedCanvas, "RightSide/Continue/AdIcon"), false);
   }
@@ -328,7 +339,12 @@ const std::vector<std::string>& LevelUI::HandlerNames() {
                                                  "Dismount", "StartTiltRight", "StopTiltRight", "StartTiltLeft",
                                                  "StopTiltLeft", "MuteOrUnmuteMusic", "MuteOrUnmuteSound",
                                                  "PlayUISfx"};
-  return names;
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> v = names;
+    for (const std::string& n : MenuHandlerNames()) v.push_back(n);
+    return v;
+  }();
+  return all;
 }
 
 std::function<void()> LevelUI::Handler(const std::string& name) {
@@ -367,7 +383,7 @@ std::function<void()> LevelUI::Handler(const std::string& name) {
     return [self] {
       if (self) self->LoadLevel(-1);
     };
-  return {};
+  return MenuHandler(name);
 }
 
 ENGINE_REGISTER_COMPONENT(LevelUI, nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/social/Ads.h"
 
 class GameManager;
 class LevelManager;
@@ -55,12 +56,32 @@ class LevelUI : public engine::Component {
   void OpenLink(const std::string& link);
   // Stores "ShowBadge" and shows or hides the shop's two badges.
   void Badge(bool display);
+
+  // The drawing screen's menu and the screens it opens (LevelMenus.cpp). Opening a screen sets the
+  // phase to its name; closing it returns to the phase it was opened from ("drawing" from the menu,
+  // "playing" from the pause window, "completed" from the ending).
+  void OpenOrCloseMenu();
+  void OpenShop();
+  void CloseShop();
+  void OpenLevelsMenu();
+  void CloseLevelsMenu();
+  void OpenSettings();
+  void CloseSettings();
+  // A level list entry: leaves a paused run behind, then loads the level.
+  void LoadLevelFromList(int levelIndex);
+  // Handlers of the menus for HubButton; empty for other names.
+  std::function<void()> MenuHandler(const std::string& name);
+  static const std::vector<std::string>& MenuHandlerNames();
   // The accessory drop panel's button: collects the drop, after a rewarded video when one was ready.
   void CollectAccessories(bool adLoaded);
-  engine::Routine WaitTillWatchesDropAd(bool watch);
+  engine::Routine WaitTillWatchesDropAd(AdTicket video);
   engine::RoutineHandle CollectDropCo;
 
  private:
   engine::Routine SwapScreens();
+  // Shows a screen and sets its opening flag; remembers the phase to return to.
+  void OpenScreen(const engine::Ref<engine::GameObject>& screen, const char* flag, const char* phase, std::string& returnPhase);
+  void CloseScreen(const engine::Ref<engine::GameObject>& screen, std::string& returnPhase);
   bool registered_ = false;
+  std::string shopReturnPhase_ = "drawing", levelsReturnPhase_ = "drawing", settingsReturnPhase_ = "drawing";
 };

@@ -172,7 +172,7 @@ Routine LevelManager::TurnOnStar(Ref<GameObject> star, float delay) {
 
 Routine LevelManager::ShowAd(float delay) {
   co_await WaitForSeconds{delay};
-  if (_gm && _gm->_ads) _gm->_ads->ShowAd();
+  if (_gm && _gm->_ads) _gm->_ads->ShowAd();  // nothing waits for this video
 }
 
 void LevelManager::Drop(bool adLoaded) {

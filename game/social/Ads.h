@@ -1,18 +1,41 @@
 #pragma once
-// Video ads through the platform's ad service. Until the ad service is connected no video is ever
-// ready, so every locked level opens without one.
+// Full-screen video ads through the platform's video-ad service: plain videos ("video") and
+// rewarded ones ("rewardedVideo"). Every show hands its caller a request of its own that ends with
+// that video's outcome, so a video shown for one waiter never releases another.
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
 
+namespace platform {
+class VideoAds;
+}
+
+// One video asked for: Waiting until its show has ended, then its outcome.
+struct AdRequest {
+  enum class State { Waiting, Finished, Skipped, Failed };
+  State state = State::Waiting;
+  bool ended() const { return state != State::Waiting; }
+  bool watched() const { return state == State::Finished; }
+};
+using AdTicket = std::shared_ptr<const AdRequest>;
+
 class Ads : public engine::Component {
  public:
-  bool RewardedAdLoaded() const { return false; }
-  bool VideoAdLoaded() const { return false; }
-  void ShowAd() {}
-  // Shows the rewarded placement; a video watched to the end sets Info to "Unlocked". Empty until
-  // the ad service is connected (no rewarded video is ever ready before that).
-  void ShowRewardedAd() {}
-  // "Unlocked" once a rewarded video was watched to the end; whoever waits for it clears it.
-  std::string Info;
+  std::string gameId;  // the game's identifier at the video-ad service (setting "ads.gameId")
+
+  void Awake() override;
+  // A plain video is ready to show.
+  bool AdLoaded() const;
+  bool RewardedAdLoaded() const;
+  // Shows the placement if it is ready and returns its request; null (nothing shown, nothing
+  // logged) when it is not.
+  AdTicket ShowAd();
+  AdTicket ShowRewardedAd();
+  // A video covers the screen.
+  bool Showing() const;
+
+ private:
+  platform::VideoAds* Service() const;
+  bool supported_ = false;  // the service runs on this platform
 };

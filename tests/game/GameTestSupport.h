@@ -18,6 +18,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/progress/StoredKeys.h"
 #include "game/social/LocalClock.h"
+#include "platform/StandIns.h"
 
 namespace gametest {
 
@@ -47,6 +48,7 @@ inline std::unique_ptr<engine::Engine> HeadlessGame(const engine::EngineOptions&
   engine::UiSystem::Install(*e);
   e->AddModule(std::make_unique<engine::AudioModule>(engine::AudioOutput::Silent));
   e->AddModule(std::make_unique<engine::HttpModule>());
+  platform::InstallStandIns(*e);
   EXPECT_TRUE(e->scenes().LoadBuildList().ok());
   NoDailyRewardDue();
   return e;

@@ -176,7 +176,7 @@ TEST(ButtonPresser, PressesByPathAndExplainsFailures) {
   auto* button = play->AddComponent<Button>();
   int clicks = 0;
   button->onClick.AddListener([&] { ++clicks; });
-  world.Box(canvas, "Label", {0, 0}, {100, 100});
+  world.Box(canvas, "Label", {200, 0}, {100, 100});
   auto& press = app::ButtonPresser();
   ASSERT_TRUE(press);
 
@@ -213,6 +213,33 @@ TEST(ButtonPresser, PressesByPathAndExplainsFailures) {
     EXPECT_NE(s.message().find(c.message), std::string::npos) << s.message();
   }
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(ButtonPresser, PressesTheFirstButtonBelowANamedObjectAsATapWould) {
+  UiWorld world;
+  GameObject* screen = world.engine->CreateObject("Screen");
+  screen->AddComponent<Canvas>();
+  GameObject* panel = world.Box(screen, "Panel", {0, 0}, {400, 200}, false);
+  world.Box(panel, "Caption", {0, 0}, {100, 100});
+  GameObject* first = world.Box(panel, "First", {100, 0}, {100, 100});
+  GameObject* second = world.Box(panel, "Second", {200, 0}, {100, 100});
+  std::vector<std::string> clicked;
+  first->AddComponent<Button>()->onClick.AddListener([&] { clicked.push_back("First"); });
+  second->AddComponent<Button>()->onClick.AddListener([&] { clicked.push_back("Second"); });
+  auto& press = app::ButtonPresser();
+
+  EXPECT_TRUE(press("Screen/Panel").ok());
+  EXPECT_EQ(clicked, std::vector<std::string>{"First"});
+  EXPECT_FALSE(press("Screen/Panel/Caption").ok()) << "only what is below the named object counts";
+
+  // A screen drawn above takes the tap: the button below does nothing.
+  GameObject* cover = world.engine->CreateObject("Cover");
+  cover->AddComponent<Canvas>()->sortingOrder = 10;
+  world.Box(cover, "Dim", {0, 0}, {1920, 1080});
+  Status covered = press("Screen/Panel/Second");
+  ASSERT_FALSE(covered.ok());
+  EXPECT_NE(covered.message().find("covered by \"Cover/Dim\""), std::string::npos) << covered.message();
+  EXPECT_EQ(clicked.size(), 1u);
 }
 
 TEST(ButtonPresser, FallsBackToTheFirstActiveObjectOfThatName) {
