@@ -19,14 +19,15 @@ LevelManager* CurrentLevelManager() { return GameManager::gm ? GameManager::gm->
 
 const bool kRegistered = [] {
   report::Add("LevelState", [] { return GameManager::gm ? report::String(GameManager::gm->LevelState) : "null"; });
+  report::Add("Paused", [] { return GameManager::gm ? report::Bool(GameManager::gm->Paused) : "null"; });
   report::Add("CurrentLevel", [] { return GameManager::gm ? report::Integer(GameManager::gm->CurrentLevel) : "null"; });
   report::Add("MaterialAmount", [] {
     LevelManager* lm = CurrentLevelManager();
-    return lm ? report::Integer(lm->MaterialAmount) : "null";
+    return lm ? report::Integer(lm->ink.stock()) : "null";
   });
   report::Add("TotalDistance", [] {
     LevelManager* lm = CurrentLevelManager();
-    return lm && lm->Drawing ? report::Integer(lm->Drawing->TotalDistance) : "null";
+    return lm && lm->Drawing ? report::Integer(lm->ink.spent()) : "null";
   });
   report::Add("Score", [] {
     LevelManager* lm = CurrentLevelManager();
