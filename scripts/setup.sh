@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick libgl1-mesa-dri
   clang libclang-rt-14-dev
+  postgresql libpqxx-dev
 )
 missing=()
 for p in "${packages[@]}"; do
