@@ -194,6 +194,9 @@ void SettingsUI::ShowLeaderboards() {
 
 void SettingsUI::OpenCredits() {
   PlayUiSound();
+  // Shown at once rather than by the opening animation's first key, so the keys' focus and the
+  // back key find the panel in front from the very next frame.
+  if (GameObject* panel = gameObject().Find("Placeholder/Credits")) panel->SetActive(true);
   if (Animator* a = GetComponent<Animator>()) a->SetBool("OpenCredits", true);
   if (_gm) _gm->LevelState = "credits";
 }
