@@ -20,7 +20,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/PhysicsModule.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
@@ -55,15 +54,13 @@ std::unique_ptr<Engine> StartLevel(const std::string& dataDir, bool draw) {
   e->scenes().LoadSceneNow(BenchScene());
   for (int i = 0; i < 30; ++i) e->RunFrame(1.0 / 60);
   // One stroke along the ground line, from the spawn's ledge over the gap.
-  Drawing& d = *GameManager::gm->_lm->Drawing;
+  LevelManager& lm = *GameManager::gm->_lm;
+  Drawing& d = *lm.Drawing;
   Vector3 spawn = e->Find("SpawnPoint")->transform.position();
-  for (float x = spawn.x + 3; x < spawn.x + 60 && d.TotalDistance < d.DistanceLimit; x += d.Gap) {
-    d.pointsList.push_back({x, spawn.y - 1.2f});
-    d.line->SetPositionCount(static_cast<int>(d.pointsList.size()));
-    d.line->SetPosition(d.line->positionCount() - 1, Vector3(x, spawn.y - 1.2f, 0));
-    ++d.TotalDistance;
-  }
-  d.SetLine();
+  std::vector<Vector2> stroke;
+  for (float x = spawn.x + 3; x < spawn.x + 60 && static_cast<long long>(stroke.size()) <= lm.ink.left(); x += d.Gap)
+    stroke.push_back({x, spawn.y - 1.2f});
+  d.RestoreStroke(stroke, static_cast<int>(stroke.size()) - 1);
   GameManager::gm->_lui->Play();
   return e;
 }

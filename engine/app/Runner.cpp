@@ -157,6 +157,7 @@ std::string BuildReport(Engine& engine) {
   nlohmann::ordered_json j;
   j["scene"] = engine.activeScene().name();
   j["frames"] = Time::frameCount();
+  j["timeScale"] = Time::timeScale();
   for (auto& [name, field] : report::Fields()) {
     try {
       j[name] = nlohmann::json::parse(field());

@@ -94,8 +94,10 @@ void Collider2D::CreateFixtures() {
 
 void Collider2D::DestroyFixtures() {
   b2Body* b = body_ ? body_->body() : nullptr;
+  // Newest first: Box2D keeps a body's fixtures newest first and searches that list for each one it
+  // destroys, so this order finds each at the head (oldest first made undoing a long stroke quadratic).
   if (b)
-    for (b2Fixture* f : fixtures_) b->DestroyFixture(f);
+    for (auto f = fixtures_.rbegin(); f != fixtures_.rend(); ++f) b->DestroyFixture(*f);
   bool had = !fixtures_.empty();
   fixtures_.clear();
   if (b && had)

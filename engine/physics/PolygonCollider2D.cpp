@@ -38,6 +38,20 @@ Status PolygonCollider2D::SetPath(int index, const Path& points) {
   return Status::Ok();
 }
 
+Status PolygonCollider2D::SetPaths(std::vector<Path> paths) {
+  Status s = Status::Ok();
+  for (size_t i = 0; i < paths.size() && s; ++i)
+    if (paths[i].size() < 3) s = Status::Error("path " + std::to_string(i) + ": fewer than 3 points");
+  if (s) s = Split(paths);
+  if (!s) {
+    log::Warning("PolygonCollider2D on \"" + gameObject().Path() + "\": " + s.message());
+    return s;
+  }
+  paths_ = std::move(paths);
+  Rebuild();
+  return Status::Ok();
+}
+
 Status PolygonCollider2D::Split(const std::vector<Path>& paths) const {
   std::vector<Path> pieces;
   for (size_t i = 0; i < paths.size(); ++i) {

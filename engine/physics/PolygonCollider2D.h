@@ -15,6 +15,9 @@ class PolygonCollider2D : public Collider2D {
   // previous shape, logs a warning and returns the error.
   Status SetPath(int index, const Path& points);
   Status SetPath(const Path& points) { return SetPath(0, points); }
+  // Replaces every path at once: one split and one rebuild, however many paths (setting them one
+  // by one rebuilds the whole collider each time). Bad input keeps the old shape and warns.
+  Status SetPaths(std::vector<Path> paths);
   void SetPathCount(int count);
   // Convex pieces of every path, in the object's local coordinates (offset not applied).
   const std::vector<Path>& pieces() const { return pieces_; }

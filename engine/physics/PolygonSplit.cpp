@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -47,29 +48,134 @@ bool InTriangleOrOnEdge(P a, P b, P c, P p) {
   return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
 }
 
+
+struct Box {
+  double x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return !(o.x0 > x1 || o.x1 < x0 || o.y0 > y1 || o.y1 < y0); }
+};
+
+Box BoxOf(P a, P b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}; }
+
+// Items (boxes) bucketed on a uniform grid, so that a query meets only the items near it: what keeps
+// the simplicity test and the ear search linear on long strokes instead of testing every pair. The
+// cell is about the mean item size (a stroke's outline edges are all about Gap long).
+class BoxGrid {
+ public:
+  // Cells per side at most: far-out points make the cells coarser instead of the index overflow.
+  static constexpr double kMaxCellsPerSide = 1 << 20;
+
+  BoxGrid(std::vector<Box> items, double meanSize) : items_(std::move(items)) {
+    if (items_.empty()) return;
+    world_ = items_[0];
+    for (const Box& b : items_) world_ = {std::min(world_.x0, b.x0), std::min(world_.y0, b.y0), std::max(world_.x1, b.x1), std::max(world_.y1, b.y1)};
+    double extent = std::max(world_.x1 - world_.x0, world_.y1 - world_.y0);
+    cell_ = std::max({meanSize, extent / kMaxCellsPerSide, 1e-9});
+    isHuge_.assign(items_.size(), false);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      Range r = RangeOf(items_[i]);
+      if (r.Cells() > static_cast<double>(items_.size())) {
+        huge_.push_back(static_cast<int>(i));  // an item wider than the whole list is met by every query
+        isHuge_[i] = true;
+        continue;
+      }
+      for (long long x = r.x0; x <= r.x1; ++x)
+        for (long long y = r.y0; y <= r.y1; ++y) cells_[Key(x, y)].push_back(static_cast<int>(i));
+    }
+  }
+
+  const Box& item(int i) const { return items_[i]; }
+
+  // Calls f(index) once for each item whose box meets `query`, until f returns false; returns
+  // whether every call returned true.
+  template <class F>
+  bool ForEachMeeting(const Box& query, F&& f) const {
+    for (int i : huge_)
+      if (items_[i].Meets(query) && !f(i)) return false;
+    Range r = RangeOf(query);
+    if (r.Cells() > static_cast<double>(items_.size())) {
+      // A query wider than the list: scanning every item is cheaper than visiting the cells.
+      for (size_t i = 0; i < items_.size(); ++i)
+        if (!isHuge_[i] && items_[i].Meets(query) && !f(static_cast<int>(i))) return false;
+      return true;
+    }
+    for (long long x = r.x0; x <= r.x1; ++x)
+      for (long long y = r.y0; y <= r.y1; ++y) {
+        auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        for (int i : it->second) {
+          // An item in several cells is reported from the first cell it shares with the query.
+          Range ri = RangeOf(items_[i]);
+          if (x != std::max(ri.x0, r.x0) || y != std::max(ri.y0, r.y0)) continue;
+          if (items_[i].Meets(query) && !f(i)) return false;
+        }
+      }
+    return true;
+  }
+
+ private:
+  struct Range {
+    long long x0, y0, x1, y1;
+    double Cells() const { return double(x1 - x0 + 1) * double(y1 - y0 + 1); }
+  };
+  long long CellOf(double v, double origin) const {
+    return static_cast<long long>(std::floor(std::clamp((v - origin) / cell_, -1.0, kMaxCellsPerSide + 1)));
+  }
+  Range RangeOf(const Box& b) const { return {CellOf(b.x0, world_.x0), CellOf(b.y0, world_.y0), CellOf(b.x1, world_.x0), CellOf(b.y1, world_.y0)}; }
+  static long long Key(long long x, long long y) { return (x + 2) * (static_cast<long long>(kMaxCellsPerSide) + 4) + (y + 2); }
+
+  std::vector<Box> items_;
+  Box world_{};
+  double cell_ = 1;
+  // Looked up only, never walked: the order of results is the order of each cell's list.
+  std::unordered_map<long long, std::vector<int>> cells_;
+  std::vector<int> huge_;
+  std::vector<bool> isHuge_;
+};
+
 using Piece = std::vector<int>;
+
+// Mean length of the closed path's edges.
+double MeanEdge(const std::vector<P>& v) {
+  double sum = 0;
+  for (size_t i = 0; i < v.size(); ++i) sum += std::sqrt(Dist2(v[i], v[(i + 1) % v.size()]));
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
 
 // Ear clipping of an anticlockwise simple polygon into triangles of vertex indices.
 std::vector<Piece> EarClip(const std::vector<P>& v) {
   const int n = static_cast<int>(v.size());
   std::vector<int> prev(n), next(n);
+  std::vector<bool> alive(n, true);
   for (int i = 0; i < n; ++i) {
     prev[i] = (i + n - 1) % n;
     next[i] = (i + 1) % n;
   }
+  // Only vertices that are not convex can lie inside an ear, and clipping never makes a convex
+  // vertex reflex: the grid holds the reflex ones of the start, the test skips those turned convex.
+  std::vector<Box> reflexBoxes;
+  std::vector<int> reflexVertex;
+  for (int i = 0; i < n; ++i)
+    if (Cross(v[prev[i]], v[i], v[next[i]]) <= 0) {
+      reflexBoxes.push_back({v[i].x, v[i].y, v[i].x, v[i].y});
+      reflexVertex.push_back(i);
+    }
+  const BoxGrid reflex(std::move(reflexBoxes), MeanEdge(v));
   auto isEar = [&](int i) {
     int a = prev[i], c = next[i];
     if (Cross(v[a], v[i], v[c]) <= 0) return false;
-    for (int k = next[c]; k != a; k = next[k]) {
-      // Only reflex vertices can lie inside an ear; convex ones are cheaper to skip.
-      if (Cross(v[prev[k]], v[k], v[next[k]]) > 0) continue;
-      if (InTriangleOrOnEdge(v[a], v[i], v[c], v[k])) return false;
-    }
-    return true;
+    Box triangle = BoxOf(v[a], v[i]);
+    triangle = {std::min(triangle.x0, v[c].x), std::min(triangle.y0, v[c].y), std::max(triangle.x1, v[c].x), std::max(triangle.y1, v[c].y)};
+    return reflex.ForEachMeeting(triangle, [&](int r) {
+      int k = reflexVertex[r];
+      if (!alive[k] || k == a || k == i || k == c) return true;
+      if (Cross(v[prev[k]], v[k], v[next[k]]) > 0) return true;
+      return !InTriangleOrOnEdge(v[a], v[i], v[c], v[k]);
+    });
   };
   std::vector<Piece> triangles;
   triangles.reserve(n);
   auto unlink = [&](int k) {
+    alive[k] = false;
     next[prev[k]] = next[k];
     prev[next[k]] = prev[k];
   };
@@ -186,6 +292,35 @@ double SignedArea(const Path& path) {
   return a / 2;
 }
 
+namespace {
+
+// Whether b adds nothing between a and c: on their line, or welded to c.
+bool Redundant(P a, P b, P c) {
+  return LineDistance(b, a, c) < kCollinearTolerance || Dist2(b, c) < double(kWeldDistance) * kWeldDistance;
+}
+
+// One pass round the closed path, dropping redundant points; each point is judged against the last
+// one kept and the next one. Linear: a stroke's outline is mostly collinear points to drop.
+bool DropRedundant(std::vector<P>& pts) {
+  const size_t n = pts.size();
+  std::vector<P> kept;
+  kept.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (kept.size() + (n - i) < 3) {  // too few left to judge: the rest stays as it is
+      kept.insert(kept.end(), pts.begin() + static_cast<long>(i), pts.end());
+      break;
+    }
+    P a = kept.empty() ? pts[n - 1] : kept.back();
+    P c = i + 1 < n ? pts[i + 1] : kept.front();
+    if (!Redundant(a, pts[i], c)) kept.push_back(pts[i]);
+  }
+  bool changed = kept.size() != n;
+  pts = std::move(kept);
+  return changed;
+}
+
+}  // namespace
+
 Result<Path> CleanPath(const Path& path) {
   for (const Vector2& p : path)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return Status::Error("the path has a point that is not a finite number");
@@ -193,18 +328,8 @@ Result<Path> CleanPath(const Path& path) {
   for (const Vector2& p : path)
     if (pts.empty() || Dist2(pts.back(), ToP(p)) >= double(kWeldDistance) * kWeldDistance) pts.push_back(ToP(p));
   for (bool changed = true; changed && pts.size() >= 3;) {
-    changed = false;
     while (pts.size() >= 2 && Dist2(pts.front(), pts.back()) < double(kWeldDistance) * kWeldDistance) pts.pop_back();
-    for (size_t i = 0; i < pts.size() && pts.size() >= 3;) {
-      const size_t n = pts.size();
-      P a = pts[(i + n - 1) % n], b = pts[i], c = pts[(i + 1) % n];
-      if (LineDistance(b, a, c) < kCollinearTolerance || Dist2(b, c) < double(kWeldDistance) * kWeldDistance) {
-        pts.erase(pts.begin() + static_cast<long>(i));
-        changed = true;
-      } else {
-        ++i;
-      }
-    }
+    changed = pts.size() >= 3 && DropRedundant(pts);
   }
   if (pts.size() < 3) return Status::Error("the path needs at least 3 distinct points that are not on one line");
   Path out;
@@ -216,33 +341,33 @@ Result<Path> CleanPath(const Path& path) {
 bool IsSimple(const Path& path) {
   const size_t n = path.size();
   if (n < 3) return false;
-  // Bounding boxes first: long strokes have hundreds of edges, few of them near each other.
-  struct Box {
-    double x0, y0, x1, y1;
-  };
+  for (const Vector2& p : path)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  // Only edges whose boxes meet can touch: the grid hands each edge the few near it.
   std::vector<Box> boxes(n);
+  double size = 0;
   for (size_t i = 0; i < n; ++i) {
-    P a = ToP(path[i]), b = ToP(path[(i + 1) % n]);
-    boxes[i] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    boxes[i] = BoxOf(ToP(path[i]), ToP(path[(i + 1) % n]));
+    size += std::max(boxes[i].x1 - boxes[i].x0, boxes[i].y1 - boxes[i].y0);
   }
+  const BoxGrid grid(boxes, size / static_cast<double>(n));
   for (size_t i = 0; i < n; ++i) {
     P a = ToP(path[i]), b = ToP(path[(i + 1) % n]);
-    for (size_t j = i + 1; j < n; ++j) {
-      if (boxes[j].x0 > boxes[i].x1 || boxes[j].x1 < boxes[i].x0 || boxes[j].y0 > boxes[i].y1 ||
-          boxes[j].y1 < boxes[i].y0)
-        continue;
+    bool clear = grid.ForEachMeeting(boxes[i], [&](int found) {
+      size_t j = static_cast<size_t>(found);
+      if (j <= i) return true;  // each pair once
       P c = ToP(path[j]), d = ToP(path[(j + 1) % n]);
       bool neighbours = j == i + 1 || (i == 0 && j == n - 1);
       if (neighbours) {
         // Neighbours share one vertex; they must not fold back onto each other.
         P shared = j == i + 1 ? b : a;
         P other1 = j == i + 1 ? a : b, other2 = j == i + 1 ? d : c;
-        if (Cross(shared, other1, other2) == 0 && (other1.x - shared.x) * (other2.x - shared.x) + (other1.y - shared.y) * (other2.y - shared.y) > 0)
-          return false;
-        continue;
+        return !(Cross(shared, other1, other2) == 0 &&
+                 (other1.x - shared.x) * (other2.x - shared.x) + (other1.y - shared.y) * (other2.y - shared.y) > 0);
       }
-      if (SegmentsMeet(a, b, c, d)) return false;
-    }
+      return !SegmentsMeet(a, b, c, d);
+    });
+    if (!clear) return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #include "game/core/LevelUI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
@@ -21,6 +23,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SceneChange.h"
 #include "game/drawing/Drawing.h"
+#include "game/drawing/Ink.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
 #include "game/level/LevelRecord.h"
@@ -86,6 +89,8 @@ void LevelUI::Play() {
   if (!_gm || _gm->LevelState == "playing") return;
   _lm = _gm->_lm;
   PlayUiSound();
+  // A stroke still under the finger becomes solid and is paid for before the rider can meet it.
+  if (_lm && _lm->Drawing) _lm->Drawing->FinishStroke();
   _gm->LevelState = "playing";
   if (_lm) _lm->CameraFollow = true;
   StartRoutine(SwapScreens());
@@ -154,22 +159,20 @@ void LevelUI::RedoDrawing() {
 void LevelUI::RefreshMaterialAmount() {
   if (!_gm) return;
   _lm = _gm->_lm;
-  if (_lm && _lm->Drawing) {
-    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
-    if (r >= 0 && _lm->MaterialAmount != 0) {
-      SetText(_gm->MaterialText, std::to_string(r));
-      return;
-    }
-  }
-  SetText(_gm->MaterialText, "0");
+  SetText(_gm->MaterialText, std::to_string(_lm && _lm->Drawing ? _lm->ink.left() : 0));
+}
+
+void LevelUI::FollowInk(Ink& ink) {
+  Ref<LevelUI> self = this;
+  ink.Listen([self] {
+    if (self) self->RefreshMaterialAmount();
+  });
 }
 
 void LevelUI::RefreshScore(bool start) {
   if (!_gm || !_lm) return;
-  if (start && _lm->Drawing) {
-    long r = std::lround(static_cast<double>(_lm->MaterialAmount) - _lm->Drawing->TotalDistance);
-    if (r >= 0) _lm->Score += static_cast<int>(r);
-  }
+  if (start && _lm->Drawing)
+    _lm->Score = static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(), _lm->Score + _lm->ink.left()));
   SetText(_gm->ScoreText, std::to_string(_lm->Score));
 }
 
@@ -226,6 +229,9 @@ void LevelUI::LoadSceneNum(int num) {
     log::Warning("Can't load scene num " + std::to_string(num) + ", the build has " + std::to_string(count) + " scenes");
     return;
   }
+  // Every way out of the pause window resumes (a key press included), or the next level would start
+  // with the game marked paused and the pause button dead.
+  if (_gm && _gm->Paused) Resume();
   SceneChange::Load(num);
 }
 

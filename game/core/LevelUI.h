@@ -9,6 +9,7 @@
 #include "game/social/Ads.h"
 
 class GameManager;
+class Ink;
 class LevelManager;
 
 namespace engine {
@@ -30,6 +31,8 @@ class LevelUI : public engine::Component {
   void UndoDrawing();
   void RedoDrawing();
   void RefreshMaterialAmount();
+  // The ink counter follows this level's ink from now on.
+  void FollowInk(Ink& ink);
   void RefreshScore(bool start);
   void Pause();
   void Resume();

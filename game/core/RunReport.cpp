@@ -9,6 +9,7 @@
 #include "game/online/Leaderboard.h"
 #include "game/progress/LevelsManager.h"
 #include "game/progress/StoredKeys.h"
+#include "game/social/MainMenuManager.h"
 #include "game/social/PopupsManager.h"
 #include "engine/core/Prefs.h"
 
@@ -19,14 +20,15 @@ LevelManager* CurrentLevelManager() { return GameManager::gm ? GameManager::gm->
 
 const bool kRegistered = [] {
   report::Add("LevelState", [] { return GameManager::gm ? report::String(GameManager::gm->LevelState) : "null"; });
+  report::Add("Paused", [] { return GameManager::gm ? report::Bool(GameManager::gm->Paused) : "null"; });
   report::Add("CurrentLevel", [] { return GameManager::gm ? report::Integer(GameManager::gm->CurrentLevel) : "null"; });
   report::Add("MaterialAmount", [] {
     LevelManager* lm = CurrentLevelManager();
-    return lm ? report::Integer(lm->MaterialAmount) : "null";
+    return lm ? report::Integer(lm->ink.stock()) : "null";
   });
   report::Add("TotalDistance", [] {
     LevelManager* lm = CurrentLevelManager();
-    return lm && lm->Drawing ? report::Integer(lm->Drawing->TotalDistance) : "null";
+    return lm && lm->Drawing ? report::Integer(lm->ink.spent()) : "null";
   });
   report::Add("Score", [] {
     LevelManager* lm = CurrentLevelManager();
@@ -80,10 +82,12 @@ const bool kRegistered = [] {
     Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
     return m ? report::Integer(m->BackFlipCount) : "null";
   });
-  // The kind of the level screen's pop-up on screen, or null.
+  // The kind of the pop-up on screen (the level screen's, else the main menu's), or null.
   report::Add("Popup", [] {
     PopupsManager* ppm = GameManager::gm ? GameManager::gm->_ppm.get() : nullptr;
     std::string kind = ppm ? ppm->OpenKind() : "";
+    if (kind.empty())
+      if (auto* menu = Engine::Get().FindObjectOfType<MainMenuManager>()) kind = menu->OpenKind();
     return kind.empty() ? std::string("null") : report::String(kind);
   });
   report::Add("DaysInRow", [] { return report::Integer(PlayerPrefs::GetInt(StoredKeys::kDaysInRow)); });

@@ -16,7 +16,7 @@
 #include "engine/ui/Image.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/LevelUI.h"
+#include "game/drawing/Ink.h"
 #include "game/level/AreaBounds.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/LevelsManager.h"
@@ -29,9 +29,6 @@ const Color kToolOff = Color::FromBytes(143, 209, 79, 100);
 
 void SaveLevels() {
   if (GameManager::gm && GameManager::gm->_lms) GameManager::gm->_lms->SaveLevels();
-}
-void RefreshMaterial() {
-  if (GameManager::gm && GameManager::gm->_lui) GameManager::gm->_lui->RefreshMaterialAmount();
 }
 void PlayUiSound() {
   if (GameManager::gm && GameManager::gm->_som) GameManager::gm->_som->PlaySfx("UISFX");
@@ -69,6 +66,8 @@ void Drawing::Start() {
   if (GameObject* start = Engine::Get().FindWithTag("Start")) SpawnBounds = start->GetComponent<AreaBounds>();
 }
 
+Ink* Drawing::ink() const { return _lm ? &_lm->ink : nullptr; }
+
 void Drawing::BlinkMaterial() {
   if (!_gm || !_gm->DrawingCanvas) return;
   if (Animator* a = _gm->DrawingCanvas->GetComponent<Animator>())
@@ -93,13 +92,12 @@ void Drawing::Update() {
     Vector3 world = cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0));
     mousePos = {world.x, world.y};
     bool inSpawn = SpawnBounds && SpawnBounds->CheckIfInBounds(mousePos);
-    if (inSpawn || TotalDistance >= DistanceLimit) {
+    if (inSpawn || !ink() || ink()->left() <= 0) {
       if (pointsList.size() < 2) {
         BlinkMaterial();
         pointsList.clear();
       } else {
         SetLine();
-        RefreshMaterial();
       }
       return;
     }
@@ -110,17 +108,18 @@ void Drawing::Update() {
     float d = Vector2::Distance(pointsList.back(), mousePos);
     if (d <= Gap) return;
     int n = static_cast<int>(std::floor(d / Gap));
-    for (int i = 0; i < n; ++i) {
-      if (TotalDistance >= DistanceLimit) continue;
+    for (int i = 0; i < n && ink()->SpendOne(); ++i) {
       Vector2 last = pointsList.back();
       AddPoint(last + (mousePos - last).Normalized() * Gap);
-      ++TotalDistance;
     }
-    RefreshMaterial();
   } else if (in.pointerUp() && ENABLE_DRAWING) {
-    if (line && line->positionCount() > 1) SetLine();
-    else pointsList.clear();
+    FinishStroke();
   }
+}
+
+void Drawing::FinishStroke() {
+  if (pointsList.size() >= 2) SetLine();
+  else pointsList.clear();
 }
 
 void Drawing::DestroyInactive() {
@@ -136,13 +135,29 @@ void Drawing::SetLine() {
       if (s && ParentObject && s->parent() == ParentObject.get()) Engine::Get().Destroy(s.get());
     inactiveList.clear();
   }
-  if (CurrentLine) CurrentLine->name += std::to_string(TotalDistance - LastDistance);
-  LastDistance = TotalDistance;
+  // Every point after the first was paid for as it was added.
+  Commit(pointsList.empty() ? 0 : static_cast<int>(pointsList.size()) - 1);
+  SaveLevels();
+}
+
+void Drawing::RestoreStroke(const std::vector<Vector2>& points, int cost) {
+  pointsList = points;
+  if (line) {
+    std::vector<Vector3> positions;
+    positions.reserve(points.size());
+    for (Vector2 p : points) positions.emplace_back(p.x, p.y, 0);
+    line->SetPositions(positions);
+  }
+  if (Ink* i = ink()) i->Charge(cost);
+  Commit(cost);
+}
+
+void Drawing::Commit(int cost) {
+  if (CurrentLine) CurrentLine->name += std::to_string(cost);
   activeList.push_back(CurrentLine);
   DestroyInactive();
   AddCollider();
   RefreshLine();
-  SaveLevels();
 }
 
 void Drawing::RefreshLine() {
@@ -197,36 +212,35 @@ void Drawing::AddCollider() {
   if (!CurrentLine || pointsList.size() < 2) return;
   auto* collider = CurrentLine->AddComponent<PolygonCollider2D>();
   std::vector<Vector2> outline = Outline(pointsList, Width);
-  if (polygon::IsSimple(outline)) {
-    collider->SetPath(outline);
-    return;
-  }
+  if (polygon::IsSimple(outline) && collider->SetPath(outline)) return;
   // A stroke that crosses itself (a loop) has no simple outline: one box per segment keeps it solid.
   float w = Width * 0.5f;
-  collider->SetPathCount(static_cast<int>(pointsList.size()) - 1);
+  std::vector<PolygonCollider2D::Path> boxes;
+  boxes.reserve(pointsList.size() - 1);
   for (size_t k = 0; k + 1 < pointsList.size(); ++k) {
     Vector2 a = pointsList[k], b = pointsList[k + 1];
     Vector2 n = FindPoint(true, w, b - a);
-    collider->SetPath(static_cast<int>(k), {a - n, b - n, b + n, a + n});
+    boxes.push_back({a - n, b - n, b + n, a + n});
   }
+  collider->SetPaths(std::move(boxes));
 }
 
 void Drawing::Undo() {
+  FinishStroke();
   PlayUiSound();
   if (activeList.empty()) return;
   Ref<GameObject> s = activeList.back();
-  if (s) TotalDistance -= CostOf(*s).value_or(0);
-  LastDistance = TotalDistance;
+  if (s && ink()) ink()->Refund(CostOf(*s).value_or(0));
   if (s) s->SetActive(false);
   inactiveList.push_back(s);
   activeList.pop_back();
-  RefreshMaterial();
   RefreshButtonVisual();
   if (_lm && !_lm->LevelLines.empty()) _lm->LevelLines.pop_back();
   SaveLevels();
 }
 
 void Drawing::Redo() {
+  FinishStroke();
   PlayUiSound();
   int a = 0;
   auto bringBack = [&](size_t index) {
@@ -245,26 +259,23 @@ void Drawing::Redo() {
     bringBack(inactiveList.size() - 1);
     inactiveList.pop_back();
   }
-  TotalDistance += a;
-  LastDistance = TotalDistance;
-  RefreshMaterial();
+  if (ink()) ink()->Charge(a);
   RefreshButtonVisual();
   SaveLevels();
 }
 
 void Drawing::ClearAll() {
+  FinishStroke();
   PlayUiSound();
   LineNr = 0;
   inactiveList.clear();
   JustClearedAll = true;
-  TotalDistance = 0;
-  LastDistance = 0;
+  if (ink()) ink()->Refund(ink()->spent());
   for (auto& s : activeList) {
     if (s) s->SetActive(false);
     inactiveList.push_back(s);
   }
   activeList.clear();
-  RefreshMaterial();
   RefreshButtonVisual();
   if (_lm) _lm->LevelLines.clear();
   SaveLevels();

@@ -1,7 +1,7 @@
 #pragma once
-// Turns finger drags into strokes: points exactly Gap apart that cost one ink unit each, a line
-// renderer while drawing, and a solid outline once finished. Undo, redo and clear keep the strokes'
-// objects and hide or show them.
+// Turns finger drags into strokes: points exactly Gap apart that cost one unit of the level's ink
+// each, a line renderer while drawing, and a solid outline once finished. Undo, redo and clear keep
+// the strokes' objects and hide or show them; each first finishes a stroke still being drawn.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 class GameManager;
 class LevelManager;
 class AreaBounds;
+class Ink;
 
 namespace engine {
 class LineRenderer;
@@ -30,9 +31,6 @@ class Drawing : public engine::Component {
   float Width = 0.1f;
   float Gap = 0.5f;
   engine::Ref<engine::GameObject> ParentObject;
-  int TotalDistance = 0;
-  int DistanceLimit = 0;
-  int LastDistance = 0;
   bool JustClearedAll = false;
   engine::Ref<engine::GameObject> CurrentLine;
   std::vector<engine::Vector2> pointsList;
@@ -46,9 +44,14 @@ class Drawing : public engine::Component {
   void Update() override;
   engine::Status Validate() const override;
 
+  // Finishes the stroke in progress: its cost (a unit per point after the first) in its name, a
+  // collider, the history and the level's lines; the level file is saved.
   void SetLine();
-  void RefreshLine();
-  void AddCollider();
+  // What lifting the finger does: a stroke of two or more points is finished, a lone first point
+  // is dropped. Play and the history operations call it so no stroke is left half made.
+  void FinishStroke();
+  // Draws a stored stroke again as a finished one that cost `cost`, as the level start does.
+  void RestoreStroke(const std::vector<engine::Vector2>& points, int cost);
   static engine::Vector2 FindPoint(bool Even, float Width, engine::Vector2 VectorAB);
   // The outline of a stroke: a band Width thick around the points, first side forward, other back.
   static std::vector<engine::Vector2> Outline(const std::vector<engine::Vector2>& points, float width);
@@ -65,6 +68,11 @@ class Drawing : public engine::Component {
   static std::optional<int> CostOf(const engine::GameObject& stroke);
 
  private:
+  Ink* ink() const;
   void BlinkMaterial();
   void AddPoint(engine::Vector2 p);
+  // Names, collides and records the current stroke, then begins the next one.
+  void Commit(int cost);
+  void RefreshLine();
+  void AddCollider();
 };

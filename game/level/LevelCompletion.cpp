@@ -1,5 +1,6 @@
 // Closing a completed run: the completed (or ending) screen, stars, bests, the accessory drop, the
 // statistics post, the leaderboard, the pop-up or ad chance, and the save.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,7 +64,10 @@ bool OnPhone(const GameManager& gm) { return gm.platform == "android" || gm.plat
 std::string LevelManager::FloatToTimeString(float time) {
   double t = std::max(0.0, static_cast<double>(time));
   long long whole = static_cast<long long>(t);
-  int hundredths = static_cast<int>((t - static_cast<double>(whole)) * 100.0);
+  // A float holds 4.2 as 4.1999998: without the allowance a time typed as 4.2 (the house roster, a
+  // friend's result) would show 4.19. The cut still never reaches 100.
+  constexpr double kFloatAllowance = 1e-3;  // hundredths; float error up to ~10 minutes is below it
+  int hundredths = std::clamp(static_cast<int>((t - static_cast<double>(whole)) * 100.0 + kFloatAllowance), 0, 99);
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld.%02d", whole / 60, whole % 60, hundredths);
   return text;

@@ -3,7 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/LineRenderer.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelUI.h"
 #include "game/core/SceneNames.h"
@@ -12,6 +11,11 @@
 #include "game/progress/LevelsManager.h"
 
 using namespace engine;
+
+namespace {
+// The accessory drop's icon, shared by every level; a scene names another in DropPrefab to differ.
+constexpr const char* kDropIconPrefab = "prefabs/DropIcon.json";
+}  // namespace
 
 void LevelManager::Awake() {
   bool created = false;
@@ -26,8 +30,13 @@ void LevelManager::Awake() {
   gm->LevelState = "loaded";
   if (GameObject* d = Engine::Get().FindWithTag("Drawing")) Drawing = d->GetComponent<::Drawing>();
   if (gm->CompletedCanvas) DropHolder = gm->CompletedCanvas->Find("LeftSide/AccessoriesDrop/Drop");
+  if (!DropPrefab.valid()) {
+    if (auto icon = Prefab::Load(kDropIconPrefab)) DropPrefab = icon.value();
+    else log::Warning("the accessory drop has no icon: " + icon.error());
+  }
   gm->_lm = this;
   _lms = gm->_lms;
+  if (gm->_lui) gm->_lui->FollowInk(ink);
   if (!FinalLevel && gm->_lb) {
     gm->_lb->AllPlayers.clear();
     StartRoutine(gm->_lb->GetOtherPlayers(gm->CurrentLevel));
@@ -55,8 +64,7 @@ void LevelManager::LoadLevelSettings() {
     return;
   }
   const Level& level = _lms->AllLevels[index];
-  MaterialAmount += level.DefaultMaterial;
-  if (Drawing) Drawing->DistanceLimit = MaterialAmount;
+  ink.Add(level.DefaultMaterial);
   Scooter = level.Scooter;
   Star1Threshold = level.Star1Threshold;
   Star2Threshold = level.Star2Threshold;
@@ -68,26 +76,9 @@ void LevelManager::LoadLevelSettings() {
 
 void LevelManager::RestoreLines() {
   if (!Drawing || !_lms) return;
-  ::Drawing& d = *Drawing;
-  // A copy: RefreshLine appends to LevelLines, which SaveLevels may copy into the record.
+  // A copy: each restored stroke appends to LevelLines, which SaveLevels may copy into the record.
   std::vector<save::Line> stored = _lms->AllLevels[_gm->CurrentLevel].LevelLines;
-  for (const save::Line& line : stored) {
-    d.pointsList.clear();
-    for (Vector2 p : line.LinePositions) {
-      d.pointsList.push_back(p);
-      if (d.line) {
-        d.line->SetPositionCount(static_cast<int>(d.pointsList.size()));
-        d.line->SetPosition(d.line->positionCount() - 1, Vector3(p.x, p.y, 0));
-      }
-    }
-    d.TotalDistance += line.Distance;
-    if (d.CurrentLine) d.CurrentLine->name += std::to_string(d.TotalDistance - d.LastDistance);
-    d.LastDistance = d.TotalDistance;
-    d.activeList.push_back(d.CurrentLine);
-    d.DestroyInactive();
-    d.AddCollider();
-    d.RefreshLine();
-  }
+  for (const save::Line& line : stored) Drawing->RestoreStroke(line.LinePositions, line.Distance);
 }
 
 ENGINE_REGISTER_COMPONENT(LevelManager, [](FieldTable<LevelManager>& t) {

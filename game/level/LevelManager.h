@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
+#include "game/drawing/Ink.h"
 #include "game/progress/SaveRecords.h"
 
 class GameManager;
@@ -20,7 +21,9 @@ class LevelManager : public engine::Component {
   engine::Ref<LevelsManager> _lms;
   engine::Ref<::Drawing> Drawing;
   int Score = 0;
-  int MaterialAmount = 0;
+  // The ink of this attempt (its stock is the level's MaterialAmount; what the drawing spent of it,
+  // its TotalDistance): the level's own ink plus that of pickups collected in any attempt.
+  Ink ink;
   float StartTime = 0;
   std::vector<save::Line> LevelLines;
   std::string Scooter;

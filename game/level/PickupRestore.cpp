@@ -23,7 +23,7 @@ void LevelManager::RestorePickups() {
         continue;
       }
       if (!level->MaterialInfo[*k]) continue;
-      if (auto* pickup = o->GetComponent<MaterialPickup>()) MaterialAmount += pickup->MaterialAward;
+      if (auto* pickup = o->GetComponent<MaterialPickup>()) ink.Add(pickup->MaterialAward);
       engine.Destroy(o);
     }
   }

@@ -41,7 +41,7 @@ void MaterialPickup::OnTriggerEnter2D(Collider2D& other) {
 Routine MaterialPickup::PickUp() {
   if (_gm) {
     if (LevelManager* lm = _gm->_lm.get()) {
-      lm->MaterialAmount += MaterialAward;
+      lm->ink.Add(MaterialAward);
       lm->Score += MaterialAward;
     }
     if (_gm->_lui) _gm->_lui->RefreshScore(false);

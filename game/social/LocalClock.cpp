@@ -39,6 +39,19 @@ std::optional<std::int64_t> ToTicks(const LocalDateTime& t) {
   return seconds * kTicksPerSecond;
 }
 
+LocalDateTime FromTicks(std::int64_t ticks) {
+  std::int64_t seconds = ticks / kTicksPerSecond;
+  std::int64_t days = seconds / 86400;
+  LocalDateTime t;
+  t.Hours = static_cast<int>(seconds % 86400 / 3600);
+  t.Minutes = static_cast<int>(seconds % 3600 / 60);
+  t.Seconds = static_cast<int>(seconds % 60);
+  while (days >= (IsLeap(t.Year) ? 366 : 365)) days -= IsLeap(t.Year++) ? 366 : 365;
+  while (days >= DaysInMonth(t.Year, t.Month)) days -= DaysInMonth(t.Year, t.Month++);
+  t.Day = static_cast<int>(days) + 1;
+  return t;
+}
+
 std::int64_t NowTicks() { return ToTicks(Now()).value_or(0); }
 
 std::optional<std::int64_t> ParseTicks(const std::string& text) {

@@ -19,6 +19,8 @@ LocalDateTime Now();
 // None when the components form no date and time (month 13, 30 February, hour 24, year 0, ...).
 std::optional<std::int64_t> ToTicks(const LocalDateTime& t);
 std::int64_t NowTicks();
+// The calendar components of a tick count (whole seconds).
+LocalDateTime FromTicks(std::int64_t ticks);
 // A stored tick count: none unless the text is a whole decimal number of a representable time.
 std::optional<std::int64_t> ParseTicks(const std::string& text);
 

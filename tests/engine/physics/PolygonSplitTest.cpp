@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "engine/physics/PhysicsTypes.h"
 
@@ -156,6 +157,77 @@ INSTANTIATE_TEST_SUITE_P(
         BadPath{"NotANumber", {{0, 0}, {1, 0}, {kNaN, 1}}, "finite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the simplicity test against the plain definition ----
+
+// Every pair of edges: crossing or touching fails, as do neighbours folding back onto each other.
+bool SimpleByEveryPair(const Path& path) {
+  const size_t n = path.size();
+  auto cross = [](Vector2 o, Vector2 a, Vector2 b) {
+    return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+  };
+  auto sign = [](double v) { return (v > 0) - (v < 0); };
+  auto on = [](Vector2 a, Vector2 b, Vector2 p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      Vector2 a = path[i], b = path[(i + 1) % n], c = path[j], d = path[(j + 1) % n];
+      if (j == i + 1 || (i == 0 && j == n - 1)) {
+        Vector2 shared = j == i + 1 ? b : a, p = j == i + 1 ? a : b, q = j == i + 1 ? d : c;
+        if (cross(shared, p, q) == 0 && Vector2::Dot(p - shared, q - shared) > 0) return false;
+        continue;
+      }
+      int d1 = sign(cross(c, d, a)), d2 = sign(cross(c, d, b)), d3 = sign(cross(a, b, c)), d4 = sign(cross(a, b, d));
+      if (d1 * d2 < 0 && d3 * d4 < 0) return false;
+      if ((d1 == 0 && on(c, d, a)) || (d2 == 0 && on(c, d, b)) || (d3 == 0 && on(a, b, c)) || (d4 == 0 && on(a, b, d)))
+        return false;
+    }
+  return true;
+}
+
+TEST(PolygonSimple, AgreesWithEveryPairOnSmallGridPolygons) {
+  // Points on a small integer grid: shared vertices, collinear overlaps and touching edges galore.
+  std::mt19937 random(20261224);
+  int simple = 0;
+  for (int t = 0; t < 20000; ++t) {
+    int n = 3 + static_cast<int>(random() % 10), grid = 2 + static_cast<int>(random() % 6);
+    Path p;
+    for (int i = 0; i < n; ++i) p.push_back({float(random() % grid), float(random() % grid)});
+    bool expected = SimpleByEveryPair(p);
+    simple += expected;
+    ASSERT_EQ(engine::polygon::IsSimple(p), expected) << "case " << t;
+  }
+  EXPECT_GT(simple, 1000) << "the corpus holds simple polygons too";
+}
+
+TEST(PolygonSimple, AgreesWithEveryPairOnLongStrokes) {
+  std::mt19937 random(7);
+  int crossing = 0;
+  for (int t = 0; t < 60; ++t) {
+    // A finger's wandering stroke; the sharper it turns, the likelier it loops over itself.
+    Path centre{{0, 0}};
+    float heading = 0, turn = float(random() % 100) / 150.0f;
+    std::uniform_real_distribution<float> wobble(-turn, turn);
+    for (int i = 0, n = 50 + static_cast<int>(random() % 400); i < n; ++i) {
+      heading += wobble(random);
+      centre.push_back(centre.back() + Vector2(std::cos(heading), std::sin(heading)) * 0.5f);
+    }
+    Path outline = bands::Outline(centre, 0.4f);
+    bool expected = SimpleByEveryPair(outline);
+    crossing += !expected;
+    ASSERT_EQ(engine::polygon::IsSimple(outline), expected) << "stroke " << t;
+  }
+  EXPECT_GT(crossing, 5);
+  EXPECT_LT(crossing, 55);
+}
+
+TEST(PolygonSimple, AFarOutPointNeitherOverflowsNorHidesACrossing) {
+  Path bowTie{{0, 0}, {1, 1}, {1, 0}, {0, 1}, {-1e30f, 0.5f}};
+  EXPECT_FALSE(engine::polygon::IsSimple(bowTie));
+  EXPECT_TRUE(engine::polygon::IsSimple({{0, 0}, {1e30f, 0}, {0, 1}}));
+  EXPECT_FALSE(engine::polygon::IsSimple({{0, 0}, {1, 0}, {std::numeric_limits<float>::infinity(), 1}}));
+}
+
 using PolygonColliderTest = physics_test::PhysicsFixture;
 
 TEST_F(PolygonColliderTest, LongStrokeBecomesBox2DPiecesAndCarriesABall) {
@@ -183,6 +255,21 @@ TEST_F(PolygonColliderTest, BadPathFromCodeKeepsTheOldShapeAndWarns) {
   EXPECT_TRUE(captured.Contains("crosses or touches itself"));
   EXPECT_EQ(poly->GetPath(0).size(), 4u);
   EXPECT_TRUE(poly->OverlapPoint({0.5f, 0.5f}));
+}
+
+TEST_F(PolygonColliderTest, SetPathsTakesEveryPathAtOnceOrNone) {
+  auto* poly = engine.CreateObject("P")->AddComponent<engine::PolygonCollider2D>();
+  std::vector<Path> boxes;
+  for (int k = 0; k < 300; ++k) boxes.push_back({{float(k), 0}, {k + 1.0f, 0}, {k + 1.0f, 0.2f}, {float(k), 0.2f}});
+  ASSERT_TRUE(poly->SetPaths(boxes));
+  EXPECT_EQ(poly->pathCount(), 300);
+  EXPECT_EQ(poly->shapeCount(), 300);
+  EXPECT_TRUE(poly->OverlapPoint({299.5f, 0.1f}));
+  engine::log::Capture captured;
+  boxes[150] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+  EXPECT_FALSE(poly->SetPaths(boxes));
+  EXPECT_TRUE(captured.Contains("path 150"));
+  EXPECT_EQ(poly->shapeCount(), 300) << "the old shape stays";
 }
 
 }  // namespace

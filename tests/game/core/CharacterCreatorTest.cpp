@@ -123,7 +123,7 @@ TEST(CharacterCreator, PlayRegistersThePlayerEvenThoughItsSceneIsGone) {
   c.Type("Ada\n");
   c.Press("Play");
   ASSERT_TRUE(c.ReachedFirstLevel());
-  ASSERT_TRUE(c.world.FramesUntil([&] { return PlayerPrefs::GetInt(StoredKeys::kRegistered) == 1; }, 6000))
+  ASSERT_TRUE(gametest::FramesUntilAnswered(*c.world.engine, [&] { return PlayerPrefs::GetInt(StoredKeys::kRegistered) == 1; }))
       << "the player-info post runs on the hub and is answered after the creator scene has closed";
   auto sent = server.Requests("/stats/write");
   ASSERT_EQ(sent.size(), 1u);

@@ -25,6 +25,7 @@ struct DrawingFixture : ::testing::Test {
   GameWorld world{data.path};
   void SetUp() override { world.EnterLevel(3); }
   Drawing& d() { return *world.drawing(); }
+  Ink& ink() { return world.level()->ink; }
   float gap() { return d().Gap; }
   int saves() { return world.hub()->_lms->saveCount; }
   int uiSounds() { return gametest::EffectsPlayed("UISFX"); }
@@ -36,19 +37,18 @@ TEST_F(DrawingFixture, LevelSetUpGivesTheInkAndTheDrawingPhase) {
   EXPECT_EQ(world.hub()->LevelState, "drawing");
   EXPECT_EQ(world.hub()->CurrentLevel, 0);
   int ink = world.hub()->_lms->AllLevels[0].DefaultMaterial;
-  EXPECT_EQ(world.level()->MaterialAmount, ink);
-  EXPECT_EQ(d().DistanceLimit, ink);
-  EXPECT_EQ(d().CurrentLine->name, "Line1/");
+  EXPECT_EQ(world.level()->ink.stock(), ink);
+    EXPECT_EQ(d().CurrentLine->name, "Line1/");
 }
 
 TEST_F(DrawingFixture, MovesAddWholeGapsOnly) {
   Vector2 p = world.FreeSpot(6 * gap());
   world.Down(p);
   EXPECT_EQ(d().pointsList.size(), 1u) << "the first point is free";
-  EXPECT_EQ(d().TotalDistance, 0);
+  EXPECT_EQ(ink().spent(), 0);
   world.Move({p.x + 2.5f * gap(), p.y});
   ASSERT_EQ(d().pointsList.size(), 3u);
-  EXPECT_EQ(d().TotalDistance, 2);
+  EXPECT_EQ(ink().spent(), 2);
   EXPECT_NEAR(d().pointsList[1].x - p.x, gap(), 1e-4);
   EXPECT_NEAR(d().pointsList[2].x - p.x, 2 * gap(), 1e-4);
   // Exactly one Gap from the last point adds nothing; the next frame measures from the same point.
@@ -58,12 +58,12 @@ TEST_F(DrawingFixture, MovesAddWholeGapsOnly) {
 }
 
 TEST_F(DrawingFixture, InkRunningOutEndsTheStrokeAtTheStock) {
-  d().DistanceLimit = d().TotalDistance + 3;
+  ink().Charge(ink().left() - 3);
   Vector2 p = world.FreeSpot(10 * gap());
   world.Down(p);
   world.Move({p.x + 10 * gap() + 0.01f, p.y});
   EXPECT_EQ(d().pointsList.size(), 4u);
-  EXPECT_EQ(d().TotalDistance, d().DistanceLimit);
+  EXPECT_EQ(ink().left(), 0);
   EXPECT_TRUE(d().activeList.empty());
   world.Move({p.x + 10 * gap() + 0.02f, p.y});  // still held at the limit: finished now
   ASSERT_EQ(d().activeList.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(DrawingFixture, TheSpawnZoneAndAnEmptyStockOnlyBlink) {
   world.Frames(2);
   EXPECT_TRUE(anim->IsInState(2, "MaterialBlink"));
   world.Up(inside);
-  EXPECT_EQ(d().TotalDistance, 0);
+  EXPECT_EQ(ink().spent(), 0);
   EXPECT_TRUE(d().activeList.empty());
 }
 
@@ -103,7 +103,7 @@ TEST_F(DrawingFixture, ATapLeavesNothing) {
   world.Up(p);
   EXPECT_TRUE(d().activeList.empty());
   EXPECT_TRUE(world.level()->LevelLines.empty());
-  EXPECT_EQ(d().TotalDistance, 0);
+  EXPECT_EQ(ink().spent(), 0);
   EXPECT_EQ(saves(), 0);
 }
 
@@ -165,9 +165,9 @@ TEST_F(DrawingFixture, ClearThenRedoBringsEveryStrokeBackInOrder) {
   Vector2 p = world.FreeSpot(12 * gap());
   world.StraightStroke(p, 10);
   world.StraightStroke({p.x, p.y - 2}, 12);
-  ASSERT_EQ(d().TotalDistance, 22);
+  ASSERT_EQ(ink().spent(), 22);
   world.hub()->_lui->ClearDrawing();
-  EXPECT_EQ(d().TotalDistance, 0);
+  EXPECT_EQ(ink().spent(), 0);
   EXPECT_TRUE(world.level()->LevelLines.empty());
   EXPECT_EQ(Icon("Redo/RedoIcon")->color.A8(), 255);
   EXPECT_EQ(Icon("Clear/ClearIcon")->color.A8(), 100);
@@ -175,7 +175,7 @@ TEST_F(DrawingFixture, ClearThenRedoBringsEveryStrokeBackInOrder) {
   EXPECT_TRUE(Interactable("Redo/TouchDetect"));
   EXPECT_FALSE(Interactable("Undo/TouchDetect"));
   world.hub()->_lui->RedoDrawing();
-  EXPECT_EQ(d().TotalDistance, 22);
+  EXPECT_EQ(ink().spent(), 22);
   ASSERT_EQ(world.level()->LevelLines.size(), 2u);
   EXPECT_EQ(world.level()->LevelLines[0].Distance, 10);
   EXPECT_EQ(world.level()->LevelLines[1].Distance, 12);
@@ -188,11 +188,11 @@ TEST_F(DrawingFixture, StrokesUndoneBeforeAClearLeaveTheHistory) {
   world.StraightStroke(p, 5);
   world.StraightStroke({p.x, p.y - 2}, 6);
   world.hub()->_lui->UndoDrawing();
-  EXPECT_EQ(d().TotalDistance, 5) << "undo refunds exactly the cost in the name";
+  EXPECT_EQ(ink().spent(), 5) << "undo refunds exactly the cost in the name";
   world.hub()->_lui->ClearDrawing();
   world.hub()->_lui->RedoDrawing();
   ASSERT_EQ(d().activeList.size(), 1u);
-  EXPECT_EQ(d().TotalDistance, 5);
+  EXPECT_EQ(ink().spent(), 5);
 }
 
 TEST_F(DrawingFixture, ANewStrokeDestroysTheRedoHistory) {
@@ -210,7 +210,7 @@ TEST_F(DrawingFixture, ANewStrokeDestroysTheRedoHistory) {
 
 TEST_F(DrawingFixture, TheInkCounterFollowsTheDrawing) {
   Text* counter = world.hub()->MaterialText->GetComponent<Text>();
-  int ink = world.level()->MaterialAmount;
+  int ink = world.level()->ink.stock();
   EXPECT_EQ(counter->text, std::to_string(ink));
   Vector2 p = world.FreeSpot(8 * gap());
   world.StraightStroke(p, 7);
@@ -236,16 +236,16 @@ TEST(DrawingPersistence, ALevelDrawnLeftAndReenteredRestoresPointsAndCosts) {
     EXPECT_TRUE(world.level()->LevelLines.empty()) << "another level has its own drawing";
     world.EnterLevel(3);
     EXPECT_EQ(world.level()->LevelLines, drawn);
-    EXPECT_EQ(world.drawing()->TotalDistance, 13);
+    EXPECT_EQ(world.level()->ink.spent(), 13);
     EXPECT_TRUE(world.drawing()->inactiveList.empty());
     world.hub()->_lui->UndoDrawing();
-    EXPECT_EQ(world.drawing()->TotalDistance, 8) << "a restored line can be undone";
+    EXPECT_EQ(world.level()->ink.spent(), 8) << "a restored line can be undone";
     world.hub()->_lui->RedoDrawing();
   }
   GameWorld again(data.path);  // a new run reads the level file
   again.EnterLevel(3);
   EXPECT_EQ(again.level()->LevelLines, drawn);
-  EXPECT_EQ(again.drawing()->TotalDistance, 13);
+  EXPECT_EQ(again.level()->ink.spent(), 13);
   EXPECT_EQ(again.drawing()->activeList.size(), 2u);
   EXPECT_EQ(again.drawing()->activeList[1]->name, "Line2/5");
 }

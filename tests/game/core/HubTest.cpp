@@ -264,7 +264,7 @@ TEST(LevelScreen, PlayAddsTheLeftoverInkToTheScoreOnce) {
   GameWorld world(data.path);
   world.EnterLevel(3);
   LevelManager& lm = *world.level();
-  lm.Drawing->TotalDistance = lm.MaterialAmount - 50;
+  lm.ink.Charge(lm.ink.stock() - 50);
   world.hub()->_lui->Play();
   world.hub()->_lui->Play();
   EXPECT_EQ(lm.Score, 50);

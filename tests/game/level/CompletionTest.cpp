@@ -36,7 +36,7 @@ void ConnectStats(LevelWorld& world, const gametest::StatsTestServer& stats) {
 }
 // The tables of the level results posted so far, once every request in flight was answered.
 std::vector<std::string> PostedTables(LevelWorld& world, const gametest::StatsTestServer& stats) {
-  EXPECT_TRUE(world.FramesUntil([] { return HttpModule::Current()->ActiveCount() == 0; }, 6000));
+  EXPECT_TRUE(gametest::FramesUntilAnswered(*world.engine, [] { return HttpModule::Current()->ActiveCount() == 0; }));
   std::vector<std::string> tables;
   for (const auto& request : stats.Requests("/stats/write"))
     for (const auto& [name, value] : stats::DecodeForm(request.body).value_or(stats::FormFields{}))
@@ -50,7 +50,8 @@ TEST(FloatToTimeString, CutsHundredthsAndKeepsTwoDigitMinutes) {
     const char* text;
   };
   for (Case c : {Case{0, "00:00.00"}, Case{75.5f, "01:15.50"}, Case{59.999f, "00:59.99"}, Case{0.999f, "00:00.99"},
-                 Case{3600, "60:00.00"}, Case{6000.25f, "100:00.25"}, Case{61.25f, "01:01.25"}})
+                 Case{3600, "60:00.00"}, Case{6000.25f, "100:00.25"}, Case{61.25f, "01:01.25"},
+                 Case{4.2f, "00:04.20"}, Case{3.1f, "00:03.10"}, Case{20.25f, "00:20.25"}, Case{0.99999f, "00:00.99"}})
     EXPECT_EQ(LevelManager::FloatToTimeString(c.time), c.text) << c.time;
 }
 

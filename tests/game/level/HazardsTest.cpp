@@ -183,13 +183,13 @@ TEST(Pickups, CollectedPickupsAreRecordedAndRestoredOnTheNextLoad) {
     LevelManager* lm = world.level();
     defaultInk = world.record().DefaultMaterial;
     EXPECT_EQ(world.record().MaterialInfo, (std::vector<bool>{false, false})) << "sized to the scene's ink pickups";
-    EXPECT_EQ(lm->MaterialAmount, defaultInk);
+    EXPECT_EQ(lm->ink.stock(), defaultInk);
     world.hub()->_lui->Play();
     world.Body("pTORSO", {10, 0}, "Player", layers::kPlayer);
     world.Body("pHead", {-10, 0}, "Player", layers::kPlayer);
     ASSERT_TRUE(world.FramesUntil([&] { return CountNamed("MaterialPickup0") == 0 && CountNamed("ColorPickup") == 0; }, 300));
     EXPECT_EQ(lm->Score, 50) << "no drawing here, so no leftover ink at Play: only the award";
-    EXPECT_EQ(lm->MaterialAmount, defaultInk + 50);
+    EXPECT_EQ(lm->ink.stock(), defaultInk + 50);
     EXPECT_EQ(world.record().MaterialInfo, (std::vector<bool>{true, false}));
     EXPECT_EQ(world.record().ConfirmedPickups, 2);
     EXPECT_TRUE(world.hub()->_sm->ColorsData[Colors::GetColorIndexByName("purple3")]);
@@ -201,7 +201,7 @@ TEST(Pickups, CollectedPickupsAreRecordedAndRestoredOnTheNextLoad) {
   Prefab ink = leveltest::LoadPrefab("prefabs/MaterialPickup.json"), colour = leveltest::LoadPrefab("prefabs/ColorPickup.json");
   BuildPickupLevel(world, ink, colour);
   world.Frames();
-  EXPECT_EQ(world.level()->MaterialAmount, defaultInk + 50) << "the won ink is there for drawing";
+  EXPECT_EQ(world.level()->ink.stock(), defaultInk + 50) << "the won ink is there for drawing";
   EXPECT_EQ(CountNamed("MaterialPickup0"), 0);
   EXPECT_EQ(CountNamed("MaterialPickup1"), 1);
   EXPECT_EQ(CountNamed("ColorPickup"), 0) << "an owned colour's pickup leaves";

@@ -66,10 +66,10 @@ class LevelWorld {
     return o;
   }
 
-  // The level controller with its bounds; the content's prefabs for the hub and the drop icon.
+  // The level controller with its bounds and the content's hub (the drop icon is the default one).
   LevelManager* MakeLevel(engine::Vector2 boundsMin = {-100, -100}, engine::Vector2 boundsMax = {100, 100},
                       bool finalLevel = false) {
-    engine::Prefab hub = LoadPrefab("prefabs/Hub.json"), drop = LoadPrefab("prefabs/DropIcon.json");
+    engine::Prefab hub = LoadPrefab("prefabs/Hub.json");
     Object("LevelManager", {0, 0}, [&](engine::GameObject& o) {
       auto* bounds = o.AddComponent<AreaBounds>();
       bounds->Min = boundsMin;
@@ -77,7 +77,6 @@ class LevelWorld {
       bounds->RelativeToObject = false;
       auto* lm = o.AddComponent<LevelManager>();
       lm->GameManagerPrefab = hub;
-      lm->DropPrefab = drop;
       lm->FinalLevel = finalLevel;
     }, "LevelManager");
     EXPECT_TRUE(FramesUntil([&] { return level() && level()->setUpDone; }));

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
+#include "engine/core/Time.h"
 #include "engine/render/RenderContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -181,6 +182,26 @@ TEST_F(LeaderboardView, HousePlayersAreTakenOnceEachAndNeverPastTheRoster) {
     EXPECT_TRUE(lb->AllPlayers.empty()) << past;
     EXPECT_TRUE(logged.Contains("house roster has no players for level index " + std::to_string(past))) << logged.text;
   }
+}
+
+// The list scrolls while the completed screen opens so the player's row is inside the visible part.
+TEST_F(LeaderboardView, ThePlayersRowIsScrolledIntoView) {
+  Level& rec = online.world.record();
+  rec.BestScore = 0;
+  rec.BestTime = 99;  // last of nine rows, below the five that fit
+  online.hub().LevelState = "completed";
+  lm->StartTime = Time::time() - 99;
+  lm->GameOver();
+  ASSERT_EQ(Content()->childCount(), 9u);
+  ASSERT_TRUE(lb->AllPlayers.back().LocalPlayer);
+  online.world.Frames(120);  // the opening animation
+  RectF visible = online.hub().CompletedCanvas->Find("RightSide/PlayersList")->GetComponent<RectTransform>()->screenRect();
+  RectF mine = Row(8)->GetComponent<RectTransform>()->screenRect();
+  RectF first = Row(0)->GetComponent<RectTransform>()->screenRect();
+  // Screen pixels, y down.
+  EXPECT_GE(mine.y, visible.y - 1) << "top of the player's row";
+  EXPECT_LE(mine.y + mine.h, visible.y + visible.h + 1) << "bottom of the player's row";
+  EXPECT_LT(first.y, visible.y) << "the list has scrolled past its first row";
 }
 
 TEST_F(LeaderboardView, TheRunReportListsTheLastBoardBuilt) {

@@ -40,7 +40,7 @@ class OnlineWorld {
   // Runs frames until every request in flight has been answered and handled.
   void Settle() {
     engine::HttpClient* http = engine::HttpModule::Current();
-    ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+    ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] { return http->ActiveCount() == 0; }));
     world.Frames(2);  // routines resume in the frame after the answer
   }
 

@@ -4,6 +4,7 @@
 // a chosen status.
 #include <httplib.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,20 @@
 #include "engine/core/Settings.h"
 
 namespace gametest {
+
+// Runs frames until `done` holds. An answer from another thread arrives after some wall time, not
+// after a number of frames (a busy machine runs thousands of headless frames first), so the bound
+// is real time: past the HTTP client's own 15 s limit, where every request has ended anyway.
+template <class F>
+bool FramesUntilAnswered(engine::Engine& e, F&& done) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    e.RunFrame(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
 
 class StatsTestServer {
  public:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "SocialWorld.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Image.h"
@@ -142,6 +144,30 @@ TEST(Reminders, ADailyRewardSchedulesTwoRemindersAndReplacesOldOnes) {
   }
   std::string listing = platform::Notifications::Listing(list);
   EXPECT_NE(listing.find(list[0].DueLocal + "  Pellavia: Remember to claim your daily reward in Pellavia!"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalClock, CalendarAndTicksAgreeAndNonDatesAreRefused) {
+  EXPECT_EQ(localclock::ToTicks({1, 1, 1, 0, 0, 0}), 0);
+  EXPECT_EQ(localclock::ToTicks({1, 1, 2, 0, 0, 1}), (86400 + 1) * localclock::kTicksPerSecond);
+  for (LocalDateTime t : {LocalDateTime{2024, 2, 29, 23, 59, 59}, LocalDateTime{2026, 12, 24, 18, 0, 7},
+                          LocalDateTime{2000, 3, 1, 0, 0, 0}, LocalDateTime{1900, 12, 31, 12, 30, 0}}) {
+    auto ticks = localclock::ToTicks(t);
+    ASSERT_TRUE(ticks.has_value());
+    LocalDateTime back = localclock::FromTicks(*ticks);
+    EXPECT_EQ(std::make_tuple(back.Year, back.Month, back.Day, back.Hours, back.Minutes, back.Seconds),
+              std::make_tuple(t.Year, t.Month, t.Day, t.Hours, t.Minutes, t.Seconds));
+  }
+  for (LocalDateTime bad : {LocalDateTime{2025, 2, 29, 0, 0, 0}, LocalDateTime{1900, 2, 29, 0, 0, 0},
+                            LocalDateTime{2026, 13, 1, 0, 0, 0}, LocalDateTime{0, 1, 1, 0, 0, 0},
+                            LocalDateTime{2026, 1, 1, 24, 0, 0}, LocalDateTime{2026, 1, 1, 0, 60, 0}})
+    EXPECT_FALSE(localclock::ToTicks(bad).has_value()) << bad.Year << "-" << bad.Month << "-" << bad.Day;
+  EXPECT_FALSE(localclock::ParseTicks("-5").has_value());
+  EXPECT_FALSE(localclock::ParseTicks("12 ").has_value());
+  EXPECT_EQ(localclock::ParseTicks("639000000000000000"), 639000000000000000);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "PictureServer.h"
@@ -9,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/RenderContext.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/core/CharacterCreator.h"
@@ -16,6 +19,9 @@
 #include "game/progress/PlayerManager.h"
 #include "game/social/FacebookManager.h"
 #include "platform/SocialNetwork.h"
+#include "protocol/FormCodec.h"
+#include "protocol/FramedAnswer.h"
+#include "game/online/Leaderboard.h"
 #include "tests/game/online/StatsTestServer.h"
 
 using namespace engine;
@@ -270,6 +276,77 @@ TEST(SocialLoginScreen, InAWindowThePlayerAnswersOnTheServiceScreen) {
   }
   EXPECT_EQ(visibility, (std::vector<bool>{false, true, false, true}));
   EXPECT_TRUE(sdk.IsLoggedIn());
+}
+
+}  // namespace
+
+namespace {
+
+// Boot with an earlier login remembered: the loading scene logs in, the profile goes to the
+// statistics server with the social fields, the level asks for the friends' results by their ids,
+// and the friends stand on the completion leaderboard with their own pictures.
+TEST(WholeSession, AutoLoginAtBootPutsTheFriendsOnTheLeaderboard) {
+  gametest::DataDir data;
+  gametest::PictureServer pictures;
+  gametest::StatsTestServer stats;
+  for (auto [name, size] : {std::pair{"ada", 8}, std::pair{"bo", 10}, std::pair{"cy", 12}}) pictures.Add(name, size);
+  json account = {{"login", "succeed"},
+                  {"profile", {{"id", "100"}, {"name", "Ada Lind"}, {"gender", "female"}, {"email", "ada@example.org"}}},
+                  {"picture", pictures.Url("ada")},
+                  {"friends", {{{"id", "2"}, {"name", "Bo"}, {"picture", pictures.Url("bo")}},
+                               {{"id", "3"}, {"name", "Cy"}, {"picture", pictures.Url("cy")}}}}};
+  std::ofstream(data.path + "/social.json") << account.dump();
+  stats.SetReadAnswer(stats::BuildAnswer({{"Bo", "Bo F", 40, 3.5f, "2"}, {"", "Cy F", 30, 5.0f, "3"}}));
+  PopupWorld world(data.path);
+  stats.Use(*world.engine);
+  PlayerPrefs::SetInt(StoredKeys::kNewVersion, StoredKeys::kCurrentDataVersion);
+  PlayerPrefs::SetInt(StoredKeys::kCharacterCreated, 1);
+  PlayerPrefs::SetInt(StoredKeys::kLastLevelOpened, 3);
+  PlayerPrefs::SetInt(StoredKeys::kFacebookAutoLogin, 1);
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(0).ok());
+  ASSERT_TRUE(world.FramesUntil([&] { return world.level() && world.level()->setUpDone; }, 2000));
+  GameManager& gm = *world.hub();
+  EXPECT_TRUE(gm.FacebookConnected) << "logged in while the first level loaded";
+  HttpClient* http = HttpModule::Current();
+  ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+  world.Frames(3);
+
+  bool profilePosted = false;
+  for (const auto& post : stats.Requests("/stats/write")) {
+    auto fields = stats::DecodeForm(post.body);
+    ASSERT_TRUE(fields) << post.body;
+    auto has = [&](const char* name, const char* value) {
+      return std::find(fields->begin(), fields->end(), std::pair<std::string, std::string>{name, value}) != fields->end();
+    };
+    profilePosted |= has("playerIdPOST", "100") && has("playerFbNamePOST", "Ada Lind") &&
+                     has("playerEmailPOST", "ada@example.org") && has("playerGenderPOST", "female");
+  }
+  EXPECT_TRUE(profilePosted);
+  auto reads = stats.Requests("/stats/read");
+  ASSERT_FALSE(reads.empty());
+  auto read = stats::DecodeForm(reads.front().body);
+  ASSERT_TRUE(read);
+  std::vector<std::string> asked;
+  for (const auto& [name, value] : *read)
+    if (name == "allFriendsPOST[]") asked.push_back(value);
+  EXPECT_EQ(asked, (std::vector<std::string>{"2", "3"}));
+
+  // Asked again now that every picture is in, so the board does not depend on which came first.
+  world.level()->StartRoutine(gm._lb->GetOtherPlayers(0));
+  ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+  world.Frames(3);
+  gm.CompletedCanvas->SetActive(true);
+  gm._lb->CreateLeaderboard();
+  GameObject* content = gm.CompletedCanvas->Find("RightSide/PlayersList/Content");
+  std::map<std::string, int> pictureWidths;
+  for (size_t i = 0; i < content->childCount(); ++i) {
+    GameObject* row = content->GetChild(i);
+    std::string name = row->Find("Name")->GetComponent<Text>()->text;
+    auto* avatar = row->Find("AvatarHolder/AvatarMask/Avatar")->GetComponent<Image>();
+    if (avatar->spriteObject) pictureWidths[name] = avatar->spriteObject->width();
+  }
+  EXPECT_EQ(pictureWidths["Bo"], 10);
+  EXPECT_EQ(pictureWidths["Cy F"], 12);
 }
 
 }  // namespace
