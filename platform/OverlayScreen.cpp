@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -47,7 +48,12 @@ OverlayScreen::OverlayScreen(const std::string& rootName, const std::string& tit
   GameObject* button = engine.CreateObject(buttonName, root);
   Place(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {420, 130});
   button->AddComponent<Image>()->color = Color::FromBytes(143, 209, 79);
-  button->AddComponent<Button>()->onClick.AddListener(std::move(onButton));
+  auto* press = button->AddComponent<Button>();
+  press->onClick.AddListener(std::move(onButton));
+  // Keys and gamepads drive it too: the back action presses its one button.
+  auto* keys = root->AddComponent<FocusScope>();
+  keys->backButton = press;
+  keys->firstSelected = press;
   Text* label = AddText(button, "Label", {0, 0}, {420, 130}, 48);
   label->text = buttonLabel;
   label->bold = true;

@@ -1,5 +1,7 @@
 #include "engine/core/Input.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Files.h"
@@ -36,6 +38,22 @@ void Input::ReleaseAction(const std::string& action) {
   ActionState& s = actions_[action];
   if (s.held) s.up = true;
   s.held = false;
+}
+
+void Input::UseAction(const std::string& action) {
+  auto take = [this](const std::string& name) {
+    if (auto it = actions_.find(name); it != actions_.end()) it->second.down = false;
+  };
+  take(action);
+  auto used = bindings_.find(action);
+  if (used == bindings_.end()) return;
+  for (auto& [other, b] : bindings_) {
+    bool shares = false;
+    for (auto& k : b.keys) shares |= std::find(used->second.keys.begin(), used->second.keys.end(), k) != used->second.keys.end();
+    for (auto& k : b.buttons)
+      shares |= std::find(used->second.buttons.begin(), used->second.buttons.end(), k) != used->second.buttons.end();
+    if (shares) take(other);
+  }
 }
 
 void Input::PressKey(const std::string& keyName) {

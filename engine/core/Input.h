@@ -19,8 +19,10 @@ struct ActionBinding {
 
 class Input {
  public:
-  static constexpr const char* kActions[] = {"Continue", "Clear", "Undo", "Redo",
-                                             "Dismount", "TiltRight", "TiltLeft", "Back"};
+  static constexpr const char* kActions[] = {"Continue",   "Clear",        "Undo",         "Redo",
+                                             "Dismount",   "TiltRight",    "TiltLeft",     "Back",
+                                             "NavigateUp", "NavigateDown", "NavigateLeft", "NavigateRight",
+                                             "Submit"};
 
   // Clears the this-frame flags; called by the frame loop before events are fed.
   void BeginFrame();
@@ -44,6 +46,9 @@ class Input {
   bool GetAction(const std::string& action) const;      // held
   bool GetActionDown(const std::string& action) const;  // pressed this frame
   bool GetActionUp(const std::string& action) const;    // released this frame
+  // Takes this frame's press of an action and of every action sharing a key or a button with it, so
+  // a press used by the interface (a focused button) does not also act in the game.
+  void UseAction(const std::string& action);
 
   // Text typed this frame (UTF-8) for a focused text input; "\b" stands for Backspace, "\n" for Return.
   void TypeText(std::string_view utf8) { typed_ += utf8; }

@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -34,6 +35,20 @@ void ScrollRect::MoveContent(Vector2 units) {
   if (!content) return;
   content->anchoredPosition += Axes(units);
   Clamp();
+}
+
+void ScrollRect::Reveal(const RectF& target) {
+  if (!content) return;
+  RectF view = viewport ? viewport->screenRect() : NodeOf(gameObject()).screenRect();
+  auto shift = [](float viewStart, float viewSize, float start, float size) {
+    if (start < viewStart) return viewStart - start;
+    if (start + size > viewStart + viewSize) return std::max(viewStart - start, viewStart + viewSize - (start + size));
+    return 0.0f;
+  };
+  Vector2 delta{shift(view.x, view.w, target.x, target.w), shift(view.y, view.h, target.y, target.h)};
+  if (delta.x == 0 && delta.y == 0) return;
+  velocity = {};
+  MoveContent(Axes(ScreenToUnits(delta)));
 }
 
 void ScrollRect::Clamp() {

@@ -5,6 +5,7 @@
 // content glides on and slows down (inertia, in real time). Give the viewport a RectMask2D to clip.
 #include "engine/core/Component.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/UiGeometry.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ class ScrollRect : public Component, public DragHandler, public ScrollHandler {
   void MoveContent(Vector2 units);
   // Moves the content back inside the viewport (with Clamped movement).
   void Clamp();
+  // Scrolls just far enough that a screen rectangle of the content (a focused entry) is in view.
+  void Reveal(const RectF& screenRect);
 
   void OnBeginDrag(Vector2 screen) override;
   void OnDrag(Vector2 screenDelta) override;

@@ -109,6 +109,7 @@ GameObject* UiSystem::Raycast(Vector2 screen) const {
 void UiSystem::Draw(RenderContext& context) {
   DrawVisitor visitor(context);
   for (Canvas* c : Canvas::Drawn()) WalkCanvas(*c, visitor);
+  navigator_.Draw(context);
 }
 
 void UiSystem::EnsureOverlay() {
@@ -123,6 +124,7 @@ void UiSystem::BeginFrame() {
   EnsureOverlay();
   RoutePointer();
   RouteWheel();
+  navigator_.Update(engine_.input());
 }
 
 // ---- pointer ------------------------------------------------------------------------------------

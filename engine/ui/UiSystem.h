@@ -1,7 +1,8 @@
 #pragma once
 // The interface's part of the frame loop: routes the pointer and the wheel to interface objects
 // (before Update), tells whether a screen point is over the interface (Input::overInterface),
-// presses buttons for scripted input (app::ButtonPresser) and draws every canvas above the world.
+// presses buttons for scripted input (app::ButtonPresser), moves the keyboard and gamepad focus
+// (FocusNavigator) and draws every canvas above the world, the focus ring last.
 // Install it once per engine:
 //   UiSystem::Install(engine);
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace engine {
 
@@ -39,6 +41,8 @@ class UiSystem : public EngineModule {
   // Draws every canvas, lowest sortingOrder first.
   void Draw(RenderContext& context);
 
+  // Keyboard and gamepad focus on the screen in front.
+  FocusNavigator& navigator() { return navigator_; }
   // The object holding the current press, or null.
   GameObject* pressedObject() const { return press_.object.get(); }
 
@@ -63,6 +67,7 @@ class UiSystem : public EngineModule {
 
   Engine& engine_;
   Press press_;
+  FocusNavigator navigator_;
   RenderContext* overlayContext_ = nullptr;  // where the overlay is registered
   unsigned overlayGeneration_ = 0;
   int overlayId_ = -1;

@@ -7,6 +7,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Prefs.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/level/LevelManager.h"
 #include "game/progress/Catalogues.h"
@@ -164,6 +166,41 @@ TEST(Menu, ClosingTheShopRedrawsTheRiderInTheNewColour) {
   auto* sprite = torso->GetComponent<SpriteRenderer>();
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->color, static_cast<Color>(Colors::GetColor("green3")));
+}
+
+TEST(Menu, KeysOpenTheMenuAndItsScreensAndBackClosesTheScreenInFront) {
+  gametest::DataDir data;
+  MenuWorld w(data.path);
+  w.Start();
+  auto tap = [&](const char* action) {
+    std::string a = action;
+    w.Feed([a](Input& in) { in.PressAction(a); });
+    w.Frames();
+    w.Feed([a](Input& in) { in.ReleaseAction(a); });
+    w.Frames();
+  };
+  auto& keys = w.engine->GetModule<UiSystem>()->navigator();
+  tap("NavigateDown");
+  ASSERT_NE(keys.focused(), nullptr);
+  EXPECT_EQ(keys.focused()->gameObject().Path(), "GameManager/DrawingCanvas/MenuButton/TouchDetect");
+  tap("Submit");
+  ASSERT_TRUE(w.FramesUntil([&] { return w.hub()->DrawingCanvas->Find("Menu")->activeSelf(); }, 30));
+  w.Frames();
+  ASSERT_NE(keys.focused(), nullptr) << "the opened menu takes the focus";
+  EXPECT_EQ(keys.focused()->gameObject().Path(), "GameManager/DrawingCanvas/Menu/Shop/TouchDetect");
+  tap("NavigateDown");
+  EXPECT_EQ(keys.focused()->gameObject().Path(), "GameManager/DrawingCanvas/Menu/Levels/TouchDetect");
+  tap("Submit");
+  EXPECT_EQ(w.hub()->LevelState, "levels");
+  EXPECT_FALSE(w.level()->CameraFollow) << "the Return key pressed the entry, it did not also start the run";
+  w.Frames(2);
+  ASSERT_NE(keys.focused(), nullptr);
+  EXPECT_EQ(keys.focused()->gameObject().GetComponentInParent<Canvas>(), w.hub()->LevelMenuCanvas->GetComponent<Canvas>());
+  tap("Back");
+  EXPECT_EQ(w.hub()->LevelState, "drawing");
+  EXPECT_FALSE(w.hub()->LevelMenuCanvas->activeSelf());
+  tap("Back");
+  EXPECT_FALSE(w.hub()->DrawingCanvas->GetComponent<Animator>()->GetBool("OpenMenu")) << "back closes the menu too";
 }
 
 }  // namespace
