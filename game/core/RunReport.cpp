@@ -82,6 +82,15 @@ const bool kRegistered = [] {
     Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
     return m ? report::Integer(m->BackFlipCount) : "null";
   });
+  // Tricks scored in the run, by name: {"Wheelie": 1, "Back flip": 2}.
+  report::Add("Tricks", [] {
+    Movement* m = GameManager::gm ? GameManager::gm->_m.get() : nullptr;
+    if (!m) return std::string("null");
+    std::string out = "{";
+    for (const auto& [name, count] : m->TricksScored)
+      out += (out.size() > 1 ? "," : "") + report::String(name) + ":" + report::Integer(count);
+    return out + "}";
+  });
   // The kind of the pop-up on screen (the level screen's, else the main menu's), or null.
   report::Add("Popup", [] {
     PopupsManager* ppm = GameManager::gm ? GameManager::gm->_ppm.get() : nullptr;

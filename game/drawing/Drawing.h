@@ -44,9 +44,6 @@ class Drawing : public engine::Component {
   void Update() override;
   engine::Status Validate() const override;
 
-  // Finishes the stroke in progress: its cost (a unit per point after the first) in its name, a
-  // collider, the history and the level's lines; the level file is saved.
-  void SetLine();
   // What lifting the finger does: a stroke of two or more points is finished, a lone first point
   // is dropped. Play and the history operations call it so no stroke is left half made.
   void FinishStroke();
@@ -62,13 +59,17 @@ class Drawing : public engine::Component {
   std::vector<engine::Vector2> RedoLinePos(int index) const;
   void RefreshButtonVisual();
 
-  // Destroys every stroke waiting in the redo list and empties it.
-  void DestroyInactive();
   // The ink cost written after the first "/" of a stroke's name; nullopt when never finished.
   static std::optional<int> CostOf(const engine::GameObject& stroke);
 
  private:
   Ink* ink() const;
+  // Finishes the stroke in progress: its cost (a unit per point after the first) in its name, a
+  // collider, the history and the level's lines; the level file is saved.
+  void SetLine();
+  // Destroys every stroke waiting in the redo list and empties it.
+  void DestroyInactive();
+
   void BlinkMaterial();
   void AddPoint(engine::Vector2 p);
   // Names, collides and records the current stroke, then begins the next one.

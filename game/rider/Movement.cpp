@@ -274,6 +274,7 @@ void Movement::CheckTrick(const std::string& type) {
   }
   std::string text = tricks::Message(type, bonus, tricks::ShownSeconds(clock));
   if (text.empty()) return;
+  ++TricksScored[type];
   TrickCompleted(text, 150, bonus);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The controller of the rider and scooter: the launch, wheel contacts and the trick clocks, flips
 // and trick scoring, the tilt controls, the dismount and the fall out of the level.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class Movement : public engine::Component {
   float FirstDgr = 0, FlipDgr = 0, LastDgr = 0, CurrentDgr = 0;
   float WheelieTime = 0, StoppieTime = 0, AirTime = 0;
   float WheelieMin = 1.5f, StoppieMin = 1.5f, AirMin = 1.5f;
+  // Tricks scored in this run by name, for the run report.
+  std::map<std::string, int> TricksScored;
   engine::Ref<engine::GameObject> BackWheel, FrontWheel;
   engine::Ref<engine::Rigidbody2D> BackWheelRb, FrontWheelRb;
   std::vector<JointSlot> GripToScooter;

@@ -1,5 +1,8 @@
 // level-check: plays every level's reference solution headless and fails when a level cannot be
-// completed with it, when two plays of it differ, or when the level can be completed without drawing.
+// completed with it, when it does not score the tricks it is meant to, when two plays of it differ,
+// or when a level but the final one can be completed without drawing by a simple cheat: Play
+// alone, Play then Dismount at any moment, a tilt held or tapped for the whole run, a tilt and
+// then Dismount.
 //
 //   level-check PELLAVIA_BINARY [CONTENT_DIR] [--level N] [--keep DIR]
 //
@@ -7,11 +10,14 @@
 //   {"strokes": [[[x, y], [x, y], ...], ...],      world units, drawn one point per frame
 //    "input": [{"after": 20, "action": "TiltRight", "state": "press"}, ...],   frames after Play
 //    "frames": 900,                                  frames to run after Play
-//    "expect": {"Completed": true}}                  report fields the run must end with
+//    "expect": {"Completed": true},                  report fields the run must end with
+//    "tricks": {"Wheelie": 1},                       at least this many of each trick scored
+//    "final": true}                                  the ending level: no cheat runs
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -49,8 +56,9 @@ std::string ReadText(const fs::path& p) {
   return ss.str();
 }
 
-// The input script of a solution; returns the frame count of the whole run.
-long long WriteScript(const json& solution, bool withStrokes, const fs::path& out) {
+// The input script of a solution, with `input` (frames after Play) as the run's inputs; returns
+// the frame count of the whole run.
+long long WriteScript(const json& solution, bool withStrokes, const json& input, const fs::path& out) {
   std::ofstream script(out);
   long long frame = kFirstStrokeFrame;
   auto line = [&](json j) { script << j.dump() << "\n"; };
@@ -69,7 +77,7 @@ long long WriteScript(const json& solution, bool withStrokes, const fs::path& ou
   long long play = frame + 2;
   line({{"frame", play}, {"action", "Continue"}, {"state", "press"}});
   line({{"frame", play + 1}, {"action", "Continue"}, {"state", "release"}});
-  for (const json& e : solution.value("input", json::array())) {
+  for (const json& e : input) {
     json j = e;
     j["frame"] = play + e.at("after").get<long long>();
     j.erase("after");
@@ -78,37 +86,101 @@ long long WriteScript(const json& solution, bool withStrokes, const fs::path& ou
   return play + solution.value("frames", 900);
 }
 
-int Run(const Options& o, const std::vector<std::string>& args) {
+pid_t Spawn(const Options& o, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(o.binary.c_str()));
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, o.binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  if (pid < 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs one attempt and returns its report (null when the run failed).
-json Attempt(const Options& o, int buildIndex, const json& solution, bool withStrokes, const fs::path& dir) {
-  fs::remove_all(dir);  // a kept folder from an earlier check must not lend its saved drawing
-  fs::create_directories(dir / "data");
-  long long frames = WriteScript(solution, withStrokes, dir / "input.jsonl");
-  std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--scene",
+// One headless play of a level: the folder it runs in and the input it gets after Play.
+struct Play {
+  std::string name;
+  fs::path dir;
+  bool withStrokes = true;
+  json input = json::array();
+  pid_t pid = -1;
+  json report;
+};
+
+std::vector<std::string> Arguments(const Options& o, int buildIndex, const json& solution, const Play& play) {
+  fs::remove_all(play.dir);  // a kept folder from an earlier check must not lend its saved drawing
+  fs::create_directories(play.dir / "data");
+  long long frames = WriteScript(solution, play.withStrokes, play.input, play.dir / "input.jsonl");
+  std::vector<std::string> args = {"--headless", "--data-dir", (play.dir / "data").string(), "--scene",
                                    std::to_string(buildIndex), "--frames", std::to_string(frames), "--input",
-                                   (dir / "input.jsonl").string(), "--report", (dir / "report.json").string()};
+                                   (play.dir / "input.jsonl").string(), "--report", (play.dir / "report.json").string()};
   if (!o.content.empty()) args.insert(args.end(), {"--content-dir", o.content});
-  if (int code = Run(o, args); code != 0) {
-    std::cerr << "  the game ended with status " << code << "\n";
-    return nullptr;
+  return args;
+}
+
+// Runs the plays, a few processes at a time; each gets its report (null when the run failed).
+void RunAll(const Options& o, int buildIndex, const json& solution, std::vector<Play>& plays) {
+  const size_t parallel = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  size_t next = 0, done = 0;
+  while (done < plays.size()) {
+    while (next < plays.size() && next - done < parallel) {
+      plays[next].pid = Spawn(o, Arguments(o, buildIndex, solution, plays[next]));
+      ++next;
+    }
+    Play& play = plays[done++];
+    if (int code = Wait(play.pid); code != 0) {
+      std::cerr << "  " << play.name << ": the game ended with status " << code << "\n";
+      play.report = nullptr;
+      continue;
+    }
+    try {
+      play.report = json::parse(ReadText(play.dir / "report.json"));
+    } catch (const json::exception& e) {
+      std::cerr << "  " << play.name << ": unreadable report: " << e.what() << "\n";
+      play.report = nullptr;
+    }
   }
-  try {
-    return json::parse(ReadText(dir / "report.json"));
-  } catch (const json::exception& e) {
-    std::cerr << "  unreadable report: " << e.what() << "\n";
-    return nullptr;
+}
+
+json Press(long long after, const char* action) { return {{"after", after}, {"action", action}, {"state", "press"}}; }
+json Release(long long after, const char* action) { return {{"after", after}, {"action", action}, {"state", "release"}}; }
+
+// The cheats a player might try instead of drawing, each as the inputs after Play.
+std::vector<Play> Cheats(const fs::path& dir, long long frames) {
+  std::vector<Play> out;
+  auto add = [&](const std::string& name, json input) {
+    Play p;
+    p.name = name;
+    p.dir = dir / name;
+    p.withStrokes = false;
+    p.input = std::move(input);
+    out.push_back(std::move(p));
+  };
+  add("play-alone", json::array());
+  // Dismount at any moment: every tenth of a second over the first two seconds, then every half
+  // second to four seconds (by then the rider has come to rest).
+  for (long long f = 1; f <= 240; f += f < 120 ? 6 : 30)
+    add("dismount-" + std::to_string(f), json::array({Press(f, "Dismount"), Release(f + 1, "Dismount")}));
+  for (const char* tilt : {"TiltLeft", "TiltRight"}) {
+    std::string t = tilt == std::string("TiltLeft") ? "left" : "right";
+    add("hold-" + t, json::array({Press(1, tilt)}));
+    json taps = json::array();
+    for (long long f = 1; f < frames; f += 20) {
+      taps.push_back(Press(f, tilt));
+      taps.push_back(Release(f + 6, tilt));
+    }
+    add("tap-" + t, taps);
+    for (long long f : {20, 45, 90})
+      add("hold-" + t + "-dismount-" + std::to_string(f),
+          json::array({Press(1, tilt), Press(f, "Dismount"), Release(f + 1, "Dismount")}));
   }
+  return out;
 }
 
 bool Matches(const json& report, const json& expect, std::string& why) {
@@ -119,6 +191,19 @@ bool Matches(const json& report, const json& expect, std::string& why) {
     }
     if (report[it.key()] != it.value()) {
       why = it.key() + " is " + report[it.key()].dump() + ", expected " + it.value().dump();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every trick the solution names is scored at least as often as it says.
+bool ScoredTricks(const json& report, const json& expected, std::string& why) {
+  json scored = report.value("Tricks", json::object());
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    int got = scored.is_object() ? scored.value(it.key(), 0) : 0;
+    if (got < it.value().get<int>()) {
+      why = "scored " + std::to_string(got) + " x " + it.key() + ", expected at least " + it.value().dump();
       return false;
     }
   }
@@ -176,25 +261,39 @@ int main(int argc, char** argv) {
       continue;
     }
     std::string why;
-    json solved = Attempt(o, static_cast<int>(index), solution, true, work / scene / "solution");
-    if (solved.is_null() || !Matches(solved, solution.value("expect", json{{"Completed", true}}), why)) {
+    std::vector<Play> plays(2);
+    plays[0].name = "solution";
+    plays[1].name = "again";
+    for (Play& p : plays) {
+      p.dir = work / scene / p.name;
+      p.input = solution.value("input", json::array());
+    }
+    RunAll(o, static_cast<int>(index), solution, plays);
+    const json& solved = plays[0].report;
+    if (solved.is_null() || !Matches(solved, solution.value("expect", json{{"Completed", true}}), why) ||
+        !ScoredTricks(solved, solution.value("tricks", json::object()), why)) {
       std::cout << "FAIL (the reference solution: " << (solved.is_null() ? "no report" : why) << ")\n";
       ++failures;
       continue;
     }
-    json again = Attempt(o, static_cast<int>(index), solution, true, work / scene / "again");
-    if (again != solved) {
+    if (plays[1].report != solved) {
       std::cout << "FAIL (the same solution played twice gave different reports)\n";
       ++failures;
       continue;
     }
-    json empty = Attempt(o, static_cast<int>(index), solution, false, work / scene / "empty");
-    if (empty.is_null() || empty.value("Completed", false)) {
-      std::cout << "FAIL (completed without drawing anything)\n";
+    std::vector<Play> cheats = Cheats(work / scene, solution.value("frames", 900));
+    if (solution.value("final", false)) cheats.resize(1);  // the ending level is only played through
+    RunAll(o, static_cast<int>(index), solution, cheats);
+    std::string cheated;
+    for (const Play& c : cheats)
+      if (c.report.is_null() || c.report.value("Completed", false)) cheated += (cheated.empty() ? "" : ", ") + c.name;
+    if (!cheated.empty()) {
+      std::cout << "FAIL (completed without drawing anything: " << cheated << ")\n";
       ++failures;
       continue;
     }
-    std::cout << "ok (score " << solved.value("Score", 0) << ", time " << solved.value("time", 0.0) << " s)\n";
+    std::cout << "ok (score " << solved.value("Score", 0) << ", time " << solved.value("time", 0.0) << " s, tricks "
+              << solved.value("Tricks", json::object()).dump() << ", " << cheats.size() << " cheats fail)\n";
   }
   if (o.keep.empty()) fs::remove_all(work);
   std::cout << (checked - failures) << " passed, " << failures << " failed\n";

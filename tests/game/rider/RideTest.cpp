@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "RiderWorld.h"
+#include "engine/core/Input.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Physics2D.h"
 #include "game/level/RetryPulse.h"

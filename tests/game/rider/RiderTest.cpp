@@ -205,6 +205,7 @@ TEST(Flips, FinalLevelCountsButScoresNothing) {
   Turn(w, 30, 10, 28);
   EXPECT_EQ(w.rider()->BackFlipCount, 1);
   EXPECT_EQ(w.level()->Score, 0);
+  EXPECT_TRUE(w.rider()->TricksScored.empty());
   EXPECT_EQ(Engine::Get().Find("OverlayCanvas")->childCount(), 0u);
 }
 
@@ -235,6 +236,7 @@ TEST(Tricks, WheelieMessageScoreAndRestack) {
   EXPECT_EQ(overlay->GetChild(1)->FindChild("TrickDone")->GetComponent<Text>()->text,
             "25 - Air time(<color=#FAC710>2 sec</color>)");
   EXPECT_EQ(w.level()->Score, 43);
+  EXPECT_EQ(m.TricksScored, (std::map<std::string, int>{{"Air time", 1}, {"Wheelie", 1}}));
   w.Frames(200);  // 3 s later both are gone
   EXPECT_EQ(overlay->childCount(), 0u);
 }
