@@ -12,9 +12,6 @@
 #include "game/online/LeaderboardPlayer.h"
 
 class GameManager;
-namespace stats {
-struct FriendResult;
-}
 
 class Leaderboard : public engine::Component {
  public:

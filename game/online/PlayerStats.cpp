@@ -44,9 +44,9 @@ Routine PlayerManager::PostPlayerInfo() {
   HttpRequest* pending = request.get();
   co_await WaitUntil{[pending] { return pending->IsDone(); }};
   // Registered only once the server took it, so a failed registration is sent again next time.
-  if (registering && request->Succeeded()) PlayerPrefs::SetInt(StoredKeys::kRegistered, 1);
-  else if (!request->Succeeded())
+  if (!request->Succeeded())
     log::Info("player info not stored by the statistics server (" + std::string(HttpStatusName(request->Status())) + ")");
+  else if (registering) PlayerPrefs::SetInt(StoredKeys::kRegistered, 1);
 }
 
 Routine PlayerManager::PostLevelInfo(int level) {
@@ -67,4 +67,6 @@ Routine PlayerManager::PostLevelInfo(int level) {
   if (!request) co_return;
   HttpRequest* pending = request.get();
   co_await WaitUntil{[pending] { return pending->IsDone(); }};
+  if (!request->Succeeded())
+    log::Info("level result not stored by the statistics server (" + std::string(HttpStatusName(request->Status())) + ")");
 }
