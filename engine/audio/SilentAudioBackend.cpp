@@ -64,14 +64,22 @@ void SilentAudioBackend::Tick(double realDeltaSeconds) {
 OneShotId SilentAudioBackend::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volume) {
   if (!clip || clip->Frames() == 0 || oneShots_.size() >= kMaxOneShots) return 0;
   const OneShotId id = nextId_++;
-  ++startedByName_[clip->name];
-  oneShots_[id] = OneShot{clip->LengthSeconds(), std::clamp(volume, 0.0f, 1.0f), false};
+  const float level = std::clamp(volume, 0.0f, 1.0f);
+  Started& started = startedByName_[clip->name];
+  ++started.count;
+  started.lastVolume = level;
+  oneShots_[id] = OneShot{clip->LengthSeconds(), level, false};
   return id;
 }
 
 int SilentAudioBackend::StartedCount(const std::string& clipName) const {
   auto it = startedByName_.find(clipName);
-  return it != startedByName_.end() ? it->second : 0;
+  return it != startedByName_.end() ? it->second.count : 0;
+}
+
+float SilentAudioBackend::LastStartedVolume(const std::string& clipName) const {
+  auto it = startedByName_.find(clipName);
+  return it != startedByName_.end() ? it->second.lastVolume : 0.0f;
 }
 
 bool SilentAudioBackend::IsOneShotActive(OneShotId id) const { return oneShots_.contains(id); }

@@ -32,6 +32,8 @@ class SilentAudioBackend final : public AudioBackend {
   // How many one-shots of the clip of that name have started (a count per name, so it stays small
   // however long the run).
   int StartedCount(const std::string& clipName) const;
+  // The volume the last one-shot of that clip started at (0 when none has).
+  float LastStartedVolume(const std::string& clipName) const;
 
   class Stream;
 
@@ -42,7 +44,11 @@ class SilentAudioBackend final : public AudioBackend {
     bool paused = false;
   };
   std::map<OneShotId, OneShot> oneShots_;
-  std::map<std::string, int> startedByName_;
+  struct Started {
+    int count = 0;
+    float lastVolume = 0.0f;
+  };
+  std::map<std::string, Started> startedByName_;
   OneShotId nextId_ = 1;
   std::vector<Stream*> streams_;
 };

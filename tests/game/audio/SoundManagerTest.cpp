@@ -140,10 +140,17 @@ TEST_F(Sounds, CrackVariantIsFreeAgainAfterAFiftiethSecondOnly) {
 TEST_F(Sounds, ImpactVolumesAreClampedAndBadVariantsRefused) {
   auto* silent = dynamic_cast<SilentAudioBackend*>(&AudioModule::Current()->backend());
   ASSERT_NE(silent, nullptr);
-  som().PlayBumpSfx(2.11f);  // a measured hard hit
-  som().PlayColSfx(-0.3f);   // a soft contact below the threshold
-  // The source asks the backend for volume x scale: 1 and 0 at most and least.
-  EXPECT_EQ(som().SoundAudioSource->PlayingCount(), 2);
+  auto lastVolume = [&](const char* family) {
+    for (int i = 1; i <= 3; ++i)
+      if (EffectsPlayed(family + std::to_string(i))) return silent->LastStartedVolume(family + std::to_string(i));
+    return -1.0f;
+  };
+  som().PlayBumpSfx(2.11f);  // a measured hard hit: full volume, no more
+  som().PlayColSfx(-0.3f);   // below the threshold: silent
+  EXPECT_FLOAT_EQ(lastVolume("BumpSFX"), 1.0f);
+  EXPECT_FLOAT_EQ(lastVolume("ColSFX"), 0.0f);
+  som().PlayCrackSfx(0.4f);
+  EXPECT_FLOAT_EQ(lastVolume("CrackSFX"), 0.4f);
   log::Capture log;
   som().ResetBumpSFX(0.2f, 3);
   som().ResetCrackSFX(0.2f, -1);
