@@ -1,9 +1,10 @@
 // Finishing a stroke and taking it back, against the stroke's length, in a real level (build index
 // 3): the stroke's collider and history entry (commit), and Undo. Strokes are drawn Gap apart like
-// a finger's: "simple" is a long meander, "crossing" loops over itself every few units, "spiral"
-// winds tightly without touching (shapes 0, 1, 2). commit_ms leaves out the level file's save,
-// commit_with_save_ms adds it back; undo_ms includes Undo's own save. The level file is written to
-// /dev/shm where it exists, so the figures are the game's work and not the disk's.
+// a finger's; shapes 0 to 3: "simple" is a long meander, "crossing" loops over itself every few
+// units, "spiral" winds tightly without touching, "ring" is nearly a whole circle. commit_ms leaves
+// out the level file's save, commit_with_save_ms adds it back; undo_ms includes Undo's own save.
+// The level file is written to /dev/shm where it exists: the figures are the game's work, not the
+// disk's.
 //   bench_drawing
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ using namespace engine;
 
 namespace {
 
-enum Shape { kSimple, kCrossing, kSpiral };
+enum Shape { kSimple, kCrossing, kSpiral, kRing };
 
 // Walks a dense curve and keeps a point every `gap` of straight distance, as the finger's drag does.
 template <class Curve>
@@ -55,6 +56,11 @@ std::vector<Vector2> StrokeOf(Shape shape, int count, float gap) {
         double r = 2 + 1.2 * t / (2 * M_PI);
         return Vector2(static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)));
       }, count, gap);
+    case kRing: {  // nearly a whole circle: long chords across a wide, gently bent band
+      double r = count * gap / (2 * M_PI * 0.95);  // a twentieth of the circle left open
+      return Resample([r](double t) { return Vector2(static_cast<float>(r * std::cos(t / r)), static_cast<float>(r * std::sin(t / r))); },
+                      count, gap);
+    }
   }
   return {};
 }
@@ -132,7 +138,7 @@ void BM_CommitAndUndo(benchmark::State& state) {
 }
 
 void Lengths(benchmark::internal::Benchmark* b) {
-  for (int shape : {kSimple, kCrossing, kSpiral})
+  for (int shape : {kSimple, kCrossing, kSpiral, kRing})
     for (int n : {100, 1000, 3000}) b->Args({shape, n});
 }
 BENCHMARK(BM_CommitAndUndo)->Apply(Lengths)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);

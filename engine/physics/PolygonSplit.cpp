@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -58,37 +57,56 @@ Box BoxOf(P a, P b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a
 
 // Items (boxes) bucketed on a uniform grid, so that a query meets only the items near it: what keeps
 // the simplicity test and the ear search linear on long strokes instead of testing every pair. The
-// cell is about the mean item size (a stroke's outline edges are all about Gap long).
+// cell is the mean item size (a stroke's outline edges are all about Gap long), made coarser where
+// the items are spread thin (a big circle's long chords would visit many empty cells), so the grid
+// never has more than a few cells per item.
 class BoxGrid {
  public:
-  // Cells per side at most: far-out points make the cells coarser instead of the index overflow.
-  static constexpr double kMaxCellsPerSide = 1 << 20;
+  static constexpr double kCellsPerItem = 4;
 
   BoxGrid(std::vector<Box> items, double meanSize) : items_(std::move(items)) {
     if (items_.empty()) return;
     world_ = items_[0];
     for (const Box& b : items_) world_ = {std::min(world_.x0, b.x0), std::min(world_.y0, b.y0), std::max(world_.x1, b.x1), std::max(world_.y1, b.y1)};
-    double extent = std::max(world_.x1 - world_.x0, world_.y1 - world_.y0);
-    cell_ = std::max({meanSize, extent / kMaxCellsPerSide, 1e-9});
+    double w = world_.x1 - world_.x0, h = world_.y1 - world_.y0, n = static_cast<double>(items_.size());
+    cell_ = std::max({meanSize, std::sqrt(w * h / (kCellsPerItem * n)), std::max(w, h) / n, 1e-9});
+    columns_ = static_cast<long long>(w / cell_) + 1;
+    rows_ = static_cast<long long>(h / cell_) + 1;
+    // Two passes: count per cell, then fill one flat array (no per-cell allocations).
+    start_.assign(static_cast<size_t>(columns_ * rows_ + 1), 0);
     isHuge_.assign(items_.size(), false);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      Range r = RangeOf(items_[i]);
-      if (r.Cells() > static_cast<double>(items_.size())) {
-        huge_.push_back(static_cast<int>(i));  // an item wider than the whole list is met by every query
-        isHuge_[i] = true;
-        continue;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<int> fill;
+      if (pass == 1) {
+        for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        members_.resize(static_cast<size_t>(start_.back()));
+        fill.assign(start_.begin(), start_.end() - 1);
       }
-      for (long long x = r.x0; x <= r.x1; ++x)
-        for (long long y = r.y0; y <= r.y1; ++y) cells_[Key(x, y)].push_back(static_cast<int>(i));
+      for (size_t i = 0; i < items_.size(); ++i) {
+        Range r = RangeOf(items_[i]);
+        if (r.Cells() > n) {
+          // An item wider than the whole list is met by every query.
+          if (pass == 0) {
+            huge_.push_back(static_cast<int>(i));
+            isHuge_[i] = true;
+          }
+          continue;
+        }
+        for (long long y = r.y0; y <= r.y1; ++y)
+          for (long long x = r.x0; x <= r.x1; ++x) {
+            long long c = y * columns_ + x;
+            if (pass == 0) ++start_[static_cast<size_t>(c) + 1];
+            else members_[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = static_cast<int>(i);
+          }
+      }
     }
   }
-
-  const Box& item(int i) const { return items_[i]; }
 
   // Calls f(index) once for each item whose box meets `query`, until f returns false; returns
   // whether every call returned true.
   template <class F>
   bool ForEachMeeting(const Box& query, F&& f) const {
+    if (items_.empty()) return true;
     for (int i : huge_)
       if (items_[i].Meets(query) && !f(i)) return false;
     Range r = RangeOf(query);
@@ -98,11 +116,11 @@ class BoxGrid {
         if (!isHuge_[i] && items_[i].Meets(query) && !f(static_cast<int>(i))) return false;
       return true;
     }
-    for (long long x = r.x0; x <= r.x1; ++x)
-      for (long long y = r.y0; y <= r.y1; ++y) {
-        auto it = cells_.find(Key(x, y));
-        if (it == cells_.end()) continue;
-        for (int i : it->second) {
+    for (long long y = r.y0; y <= r.y1; ++y)
+      for (long long x = r.x0; x <= r.x1; ++x) {
+        long long c = y * columns_ + x;
+        for (int k = start_[static_cast<size_t>(c)]; k < start_[static_cast<size_t>(c) + 1]; ++k) {
+          int i = members_[static_cast<size_t>(k)];
           // An item in several cells is reported from the first cell it shares with the query.
           Range ri = RangeOf(items_[i]);
           if (x != std::max(ri.x0, r.x0) || y != std::max(ri.y0, r.y0)) continue;
@@ -117,17 +135,22 @@ class BoxGrid {
     long long x0, y0, x1, y1;
     double Cells() const { return double(x1 - x0 + 1) * double(y1 - y0 + 1); }
   };
-  long long CellOf(double v, double origin) const {
-    return static_cast<long long>(std::floor(std::clamp((v - origin) / cell_, -1.0, kMaxCellsPerSide + 1)));
+  // Cells outside the world are clamped onto its border cells, which only holds items inside.
+  static long long CellOf(double v, double origin, double cell, long long count) {
+    return static_cast<long long>(std::clamp(std::floor((v - origin) / cell), 0.0, static_cast<double>(count - 1)));
   }
-  Range RangeOf(const Box& b) const { return {CellOf(b.x0, world_.x0), CellOf(b.y0, world_.y0), CellOf(b.x1, world_.x0), CellOf(b.y1, world_.y0)}; }
-  static long long Key(long long x, long long y) { return (x + 2) * (static_cast<long long>(kMaxCellsPerSide) + 4) + (y + 2); }
+  Range RangeOf(const Box& b) const {
+    return {CellOf(b.x0, world_.x0, cell_, columns_), CellOf(b.y0, world_.y0, cell_, rows_),
+            CellOf(b.x1, world_.x0, cell_, columns_), CellOf(b.y1, world_.y0, cell_, rows_)};
+  }
 
   std::vector<Box> items_;
   Box world_{};
   double cell_ = 1;
-  // Looked up only, never walked: the order of results is the order of each cell's list.
-  std::unordered_map<long long, std::vector<int>> cells_;
+  long long columns_ = 1, rows_ = 1;
+  // Cell c holds members_[start_[c]] .. members_[start_[c + 1] - 1], in item order.
+  std::vector<int> start_;
+  std::vector<int> members_;
   std::vector<int> huge_;
   std::vector<bool> isHuge_;
 };
