@@ -168,14 +168,16 @@ void CharacterCreator::ShowHead() {
 }
 
 void CharacterCreator::ConnectToFacebook() {
-  if (!_gm) return;
-  if (_gm->_fbm) _gm->_fbm->Login();
+  if (!_gm || !_gm->_fbm) return;
+  answersBefore_ = _gm->_fbm->LoginAnswers;
+  _gm->_fbm->Login();
   if (_sm) _sm->PlaySfx("UISFX");
-  if (!waitForFacebookCo_) waitForFacebookCo_ = StartRoutine(WaitForFacebook());
+  if (!waitForFacebookCo_) waitForFacebookCo_ = StartRoutine(WaitForFacebook());  // one wait at a time
 }
 
 Routine CharacterCreator::WaitForFacebook() {
-  co_await WaitUntil([this] { return !_gm || _gm->FacebookConnected || _gm->FacebookCanceled; });
+  // Any answer ends the wait: a cancel or an error must not leave it waiting for good.
+  co_await WaitUntil([this] { return !_gm || !_gm->_fbm || _gm->FacebookConnected || _gm->_fbm->LoginAnswers != answersBefore_; });
   if (_gm && _gm->FacebookConnected && FacebookButton) FacebookButton->SetActive(false);
 }
 

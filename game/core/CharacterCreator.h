@@ -48,5 +48,6 @@ class CharacterCreator : public engine::Component {
   void ShowHead();
   engine::Routine WaitForFacebook();
   engine::RoutineHandle waitForFacebookCo_;  // one login wait at a time
+  int answersBefore_ = 0;                     // login answers seen when the wait began
   bool finished_ = false;                    // Play acts once
 };

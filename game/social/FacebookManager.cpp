@@ -110,6 +110,7 @@ void FacebookManager::Login() {
 }
 
 void FacebookManager::LoginCallback(platform::LoginResult result) {
+  ++LoginAnswers;
   GameManager* gm = GameManager::gm.get();
   if (result == platform::LoginResult::LoggedIn && sdk_->IsLoggedIn()) {
     PlayerPrefs::SetInt(StoredKeys::kFacebookAutoLogin, 1);

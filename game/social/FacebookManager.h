@@ -33,6 +33,7 @@ class FacebookManager : public engine::Component {
   engine::Ref<CharacterCreator> _cc;
   std::vector<std::shared_ptr<Friend>> LoadedFriendsList;  // the same records as PlayerManager::AllFriends
   bool MustLogin = false;
+  int LoginAnswers = 0;  // login answers of any kind so far: a wait for a login ends on any of them
 
   FacebookManager();
   ~FacebookManager() override;

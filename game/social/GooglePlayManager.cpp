@@ -34,6 +34,7 @@ void GooglePlayManager::Login() {
   Ref<GooglePlayManager> self = this;
   services->SignIn([self](bool signedIn) {
     if (!self) return;
+    ++self->SignInAnswers;
     GameManager* gm = self->_gm ? self->_gm.get() : GameManager::gm.get();
     if (signedIn) PlayerPrefs::SetInt(StoredKeys::kGoogleAutoLogin, 1);
     if (!gm) return;

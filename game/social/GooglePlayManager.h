@@ -11,6 +11,7 @@ class GameManager;
 class GooglePlayManager : public engine::Component {
  public:
   engine::Ref<GameManager> _gm;
+  int SignInAnswers = 0;  // sign-in answers so far, success or failure: a wait for a sign-in ends on any
 
   void Start() override;
   // Signs in automatically when stored "GoogleAutoLogin" is 1.

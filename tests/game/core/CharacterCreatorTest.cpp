@@ -13,6 +13,7 @@
 #include "game/progress/SaveCodec.h"
 #include "game/progress/SaveFiles.h"
 #include "game/progress/StoredKeys.h"
+#include "platform/SocialNetwork.h"
 #include "tests/game/core/GameWorld.h"
 #include "tests/game/online/StatsTestServer.h"
 
@@ -128,6 +129,26 @@ TEST(CharacterCreator, PlayRegistersThePlayerEvenThoughItsSceneIsGone) {
   auto sent = server.Requests("/stats/write");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].body.find("playerNamePOST=Ada"), std::string::npos) << sent[0].body;
+}
+
+TEST(CharacterCreator, ACancelledConnectEndsItsWaitAndALaterOneHidesTheButton) {
+  gametest::DataDir data;
+  auto account = [&](const char* login) {
+    std::ofstream(data.path + "/social.json")
+        << "{\"login\": \"" << login << "\", \"profile\": {\"id\": \"7\", \"name\": \"Ada\", \"gender\": \"female\", \"email\": \"\"}}";
+  };
+  account("cancel");
+  Creator c(data.path);
+  GameObject* facebook = c.world.engine->activeScene().Find("CharacterCreator/Facebook");
+  c.Press("Facebook");
+  c.world.Frames(platform::SocialNetwork::kHeadlessLoginFrames + 10);
+  EXPECT_TRUE(c.world.hub()->FacebookCanceled);
+  EXPECT_TRUE(facebook->activeSelf());
+  account("succeed");
+  c.Press("Facebook");
+  ASSERT_TRUE(c.world.FramesUntil([&] { return c.world.hub()->FacebookConnected; }, 600));
+  c.world.Frames(2);
+  EXPECT_FALSE(facebook->activeSelf()) << "the new login's answer ends the new wait, not the old cancel";
 }
 
 TEST(CharacterCreator, TheConnectButtonShowsOnlyOnPhones) {
