@@ -115,8 +115,15 @@ class WindowEvents {
   }
 
  private:
+  // SDL gives fingers as fractions of the renderer's logical size (the view between any bars).
   static Vector2 FingerPixels(const SDL_Event& e) {
-    return {e.tfinger.x * float(CurrentDisplay().width), e.tfinger.y * float(CurrentDisplay().height)};
+    int w = CurrentDisplay().width, h = CurrentDisplay().height;
+    if (SDL_Renderer* r = CurrentDisplay().window ? SDL_GetRenderer(CurrentDisplay().window) : nullptr) {
+      int lw = 0, lh = 0;
+      SDL_RenderGetLogicalSize(r, &lw, &lh);
+      if (lw > 0 && lh > 0) w = lw, h = lh;
+    }
+    return {e.tfinger.x * float(w), e.tfinger.y * float(h)};
   }
   static void ToggleFullscreen() {
     SDL_Window* w = CurrentDisplay().window;
