@@ -127,6 +127,17 @@ TEST(Ads, WhileAVideoShowsTheScreenBelowTakesNoTaps) {
   EXPECT_TRUE(w.Press("GameManager/DrawingCanvas/MenuButton/TouchDetect").ok());
 }
 
+TEST(Ads, WhileAVideoShowsTheGameKeysDoNothing) {
+  gametest::DataDir data;
+  MenuWorld w(data.path);
+  w.Start();
+  w.Set("platform.ads.videoReady", "true");
+  ASSERT_TRUE(w.hub()->_ads->ShowAd());
+  w.Feed([](Input& in) { in.PressAction("Continue"); });
+  w.Frames();
+  EXPECT_EQ(w.hub()->LevelState, "drawing") << "Return does not start the run under the video";
+}
+
 TEST(Ads, NotReadyShowsNothing) {
   gametest::DataDir data;
   MenuWorld w(data.path);
