@@ -27,6 +27,8 @@
 #include "game/drawing/Drawing.h"
 #include "game/level/LevelManager.h"
 
+#include "WindowedMain.h"
+
 using namespace engine;
 
 namespace {
@@ -119,10 +121,4 @@ BENCHMARK(BM_LevelRenderedFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--window") == 0) gWindowed = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, &gWindowed); }

@@ -25,6 +25,8 @@
 #include "engine/render/SdlRenderContext.h"
 #include "engine/render/SpriteRenderer.h"
 
+#include "WindowedMain.h"
+
 using namespace engine;
 
 namespace {
@@ -211,15 +213,4 @@ BENCHMARK(BM_RenderFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--window") == 0) gWindowed = true;
-    else rest.push_back(argv[i]);
-  }
-  int n = int(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, &gWindowed); }

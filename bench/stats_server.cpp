@@ -19,6 +19,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
+#include <sstream>
 #include <thread>
 
 #include "protocol/Fields.h"
@@ -117,7 +118,11 @@ Latencies Load(int port, const std::string& path, const std::function<std::strin
         auto sent = Clock::now();
         auto answer = client.Post(path.c_str(), text, "application/x-www-form-urlencoded");
         perClient[c].millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        if (!answer || answer->status != 200) ++perClient[c].failures;
+        if (!answer || answer->status != 200) {
+          ++perClient[c].failures;
+          std::fprintf(stderr, "request %d of client %d failed: %s\n", n, c,
+                       answer ? std::to_string(answer->status).c_str() : httplib::to_string(answer.error()).c_str());
+        }
       }
     });
   }
@@ -160,6 +165,11 @@ class ServerUnderTest {
         "--listen", "127.0.0.1:0", "--db", url, "--salts", salts, "--db-pool", "16"});
   }
   ~ServerUnderTest() {
+    process_->Stop();
+    std::istringstream log(process_->Log());
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("\"level\":\"error\"") != std::string::npos) std::fprintf(stderr, "server: %s\n", line.c_str());
+    }
     process_.reset();
     std::filesystem::remove_all(folder_);
   }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes the NRBF reader with libFuzzer for SECONDS (default 20), under AddressSanitizer and
-# UndefinedBehaviorSanitizer, starting from the worked save files. Uses its own clang build in build/fuzz.
-# Findings land in build/fuzz/nrbf-findings; the grown corpus stays in build/fuzz/nrbf-corpus.
+# The test command's fuzzing of the NRBF reader: libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with a fixed seed and a fixed number of runs, starting from the worked
+# save files and the committed corpus of every earlier finding (tests/engine/nrbf/corpus). The same
+# tree gives the same run, so it cannot fail by chance. Longer fuzzing that looks for new findings
+# is scripts/fuzz-nrbf-explore.sh. Uses its own clang build in build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-20}"
-case "$seconds" in
-  ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 1 ;;
+runs="${1:-300000}"
+case "$runs" in
+  ''|*[!0-9]*) echo "usage: $0 [RUNS]" >&2; exit 1 ;;
 esac
 bash scripts/setup.sh
 
@@ -14,9 +16,15 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DPELLAVIA_FUZZ=ON -DPELLAVIA_SANITIZE=ON -DPELLAVIA_BENCH=OFF
 cmake --build build/fuzz --target fuzz_nrbf
 
-corpus=build/fuzz/nrbf-corpus
+# New inputs go to a fresh scratch folder; the committed folders are only read.
+work=build/fuzz/nrbf-deterministic
 findings=build/fuzz/nrbf-findings
-mkdir -p "$corpus" "$findings"
-cp tests/engine/nrbf/data/*.bin "$corpus"/
-build/fuzz/tests/engine/nrbf/fuzz_nrbf -max_total_time="$seconds" -rss_limit_mb=2048 \
-  -artifact_prefix="$findings"/ "$corpus"
+rm -rf "$work"
+mkdir -p "$work" "$findings"
+# Same run every time: a fixed seed and run count, no timed corpus reloads, and fixed addresses
+# (comparisons of pointers feed the mutations too). Where address randomisation cannot be turned
+# off, the run still only fails on a real finding, but its path may differ.
+fixed=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed=(setarch "$(uname -m)" -R); fi
+"${fixed[@]}" build/fuzz/tests/engine/nrbf/fuzz_nrbf -seed=1 -runs="$runs" -reload=0 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$findings"/ "$work" tests/engine/nrbf/corpus tests/engine/nrbf/data

@@ -15,5 +15,5 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# A short fuzzing run of the save-file reader (its own clang build).
-bash scripts/fuzz-nrbf.sh 30
+# Deterministic fuzzing of the save-file reader over the committed corpus (its own clang build).
+bash scripts/fuzz-nrbf.sh

@@ -69,14 +69,19 @@ ON CONFLICT (level, velmora_id) DO UPDATE SET
 WHERE excluded.score > r.score OR (excluded.score = r.score AND excluded.time < r.time)
 )sql";
 
+// One index lookup per asked id (the LATERAL join): with the ids only known at run time the
+// planner would rather hash every result of the level, 20 times slower at 10,000 players.
 constexpr const char* kReadFriends = R"sql(
-SELECT fb_id, name, fb_name, score, time FROM (
-  SELECT p.fb_id, p.name, p.fb_name, r.score, r.time,
-         row_number() OVER (PARTITION BY p.fb_id ORDER BY r.score DESC, r.time ASC, p.velmora_id) AS place
-  FROM players AS p JOIN results AS r ON r.velmora_id = p.velmora_id AND r.level = $1
-  WHERE p.fb_id <> '' AND p.fb_id IN (SELECT jsonb_array_elements_text($2::jsonb))
-) AS best WHERE place = 1
-ORDER BY score DESC, time ASC, fb_id
+SELECT f.value, best.name, best.fb_name, best.score, best.time
+FROM (SELECT DISTINCT value FROM jsonb_array_elements_text($2::jsonb)) AS f (value)
+CROSS JOIN LATERAL (
+  SELECT p.name, p.fb_name, r.score, r.time
+  FROM players AS p JOIN results AS r ON r.level = $1 AND r.velmora_id = p.velmora_id
+  WHERE p.fb_id = f.value AND p.fb_id <> ''
+  ORDER BY r.score DESC, r.time ASC, p.velmora_id
+  LIMIT 1
+) AS best
+ORDER BY best.score DESC, best.time ASC, f.value
 )sql";
 
 std::unique_ptr<pqxx::connection> Connect(const std::string& connectionString) {

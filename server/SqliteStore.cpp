@@ -70,12 +70,15 @@ ON CONFLICT (level, velmora_id) DO UPDATE SET
 WHERE excluded.score > results.score OR (excluded.score = results.score AND excluded.time < results.time)
 )sql";
 
+// Driven by the asked ids (CROSS JOIN fixes SQLite's join order): without statistics the planner
+// would rather walk every result of the level, 100 times slower at 10,000 players. An id asked
+// twice gives two rows of one player, of which the ranking keeps one.
 constexpr const char* kReadFriends = R"sql(
 SELECT fb_id, name, fb_name, score, time FROM (
   SELECT p.fb_id, p.name, p.fb_name, r.score, r.time,
          row_number() OVER (PARTITION BY p.fb_id ORDER BY r.score DESC, r.time ASC, p.velmora_id) AS place
-  FROM players AS p JOIN results AS r ON r.velmora_id = p.velmora_id AND r.level = ?1
-  WHERE p.fb_id <> '' AND p.fb_id IN (SELECT value FROM json_each(?2))
+  FROM json_each(?2) AS f CROSS JOIN players AS p CROSS JOIN results AS r
+  WHERE p.fb_id = f.value AND p.fb_id <> '' AND r.level = ?1 AND r.velmora_id = p.velmora_id
 ) WHERE place = 1
 ORDER BY score DESC, time ASC, fb_id
 )sql";
@@ -255,6 +258,11 @@ class SqliteStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+  // Memory statistics take one process-wide lock on every allocation of every connection; the
+  // server never reads them. Only possible before SQLite's first use, else it keeps them.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return std::make_unique<SqliteStore>(path);
+}
 
 }  // namespace stats

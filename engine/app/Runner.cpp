@@ -92,7 +92,7 @@ class WindowEvents {
         }
         case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) Application::SetFullscreen(!Application::fullscreen());
           if (e.key.repeat) {
             if (e.key.keysym.sym == SDLK_BACKSPACE) input.TypeText("\b");  // held Backspace keeps deleting
           } else {
@@ -125,12 +125,6 @@ class WindowEvents {
     }
     return {e.tfinger.x * float(w), e.tfinger.y * float(h)};
   }
-  static void ToggleFullscreen() {
-    SDL_Window* w = CurrentDisplay().window;
-    if (!w) return;
-    bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
   SDL_FingerID finger_ = -1;
 };
 
@@ -151,6 +145,14 @@ void KeepScreenAwake(bool never) {
   applied = never;
   if (never) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();
+}
+
+// Brings the window to the game's full-screen wish (the settings screen's toggle, F11).
+void FollowFullscreenWish(bool wanted) {
+  SDL_Window* w = CurrentDisplay().window;
+  if (!w) return;
+  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (full != wanted) SDL_SetWindowFullscreen(w, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void CloseWindow() {
@@ -234,7 +236,10 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
           last = now;
         }
         engine.RunFrame(dt);
-        if (!options.headless) KeepScreenAwake(Application::screenNeverSleeps());
+        if (!options.headless) {
+          KeepScreenAwake(Application::screenNeverSleeps());
+          FollowFullscreenWish(Application::fullscreen());
+        }
         if (!options.headless && Application::targetFrameRate() > 0) {
           auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
           auto spent = std::chrono::steady_clock::now() - last;

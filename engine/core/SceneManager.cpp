@@ -112,14 +112,18 @@ void SceneManager::NotifyLoaded(Scene& scene) {
 }
 
 void SceneManager::Tick() {
-  // One step of the highest-priority unfinished load per frame (ties: first asked, first served).
+  // Steps of the highest-priority unfinished load (ties: first asked, first served), up to
+  // kLoadStepsPerFrame per frame: one step per frame made a level of forty objects take forty
+  // frames (0.7 s at 60 frames per second). A count, not a time budget, keeps runs repeatable.
+  constexpr int kLoadStepsPerFrame = 16;
   std::shared_ptr<AsyncOperation> next;
   for (auto& op : async_) {
     if (op->job->finished()) continue;
     if (!next || op->priority > next->priority) next = op;
   }
   if (next) {
-    next->job->Step();
+    for (int i = 0; i < kLoadStepsPerFrame && !next->job->Step(); ++i) {
+    }
     next->progress = std::min(0.9f, next->job->progress() * 0.9f);
     if (next->job->finished() && !next->job->error().ok()) {
       next->error = next->job->error().message();

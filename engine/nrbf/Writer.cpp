@@ -205,9 +205,15 @@ class StreamWriter {
     if (a.lengths.empty()) Fail("array without dimensions");
     if (a.shape != ArrayShape::Rectangular && a.lengths.size() != 1) Fail("single and jagged arrays have one dimension");
     if (!a.lowerBounds.empty() && a.lowerBounds.size() != a.lengths.size()) Fail("lower bounds do not match the rank");
-    std::uint64_t count = 1;
+    // A zero length anywhere makes the array empty whatever the others say, as the reader counts.
+    bool empty = false;
     for (std::int32_t n : a.lengths) {
       if (n < 0) Fail("negative array length");
+      empty = empty || n == 0;
+    }
+    std::uint64_t count = empty ? 0 : 1;
+    for (std::int32_t n : a.lengths) {
+      if (empty) break;
       count *= static_cast<std::uint64_t>(n);
       if (count > static_cast<std::uint64_t>(kMaxId)) Fail("array has more than 2^31-1 items");
     }

@@ -54,6 +54,8 @@ class Sprite {
   virtual bool placeholder() const = 0;
   // The texture to draw at about this many output pixels.
   virtual const Texture* TextureFor(int pixelWidth, int pixelHeight) = 0;
+  // Textures held now (an SVG holds none until first drawn, then one per drawn size in use).
+  virtual int texturesHeld() const { return 1; }
   // Pixels per world unit when a sprite renderer draws it at its natural size.
   float pixelsPerUnit = 100;
 };

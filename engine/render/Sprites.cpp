@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Files.h"
@@ -52,17 +55,18 @@ class PlaceholderSprite final : public Sprite {
   std::unique_ptr<Texture> texture_;
 };
 
+// Rasterised only when drawn, at the drawn size: rasterising every picture at its natural size on
+// load took over half of a level's load (and most of a headless run, which draws nothing), and
+// kept 17 MiB of full-size copies.
 class SvgSprite final : public Sprite {
  public:
-  SvgSprite(SDL_Renderer* renderer, std::string name, std::string bytes, std::unique_ptr<Texture> natural)
-      : renderer_(renderer), name_(std::move(name)), bytes_(std::move(bytes)),
-        width_(natural->width()), height_(natural->height()) {
-    rasters_.push_back({std::move(natural), 0});
-  }
+  SvgSprite(SDL_Renderer* renderer, std::string name, std::string bytes, int width, int height)
+      : renderer_(renderer), name_(std::move(name)), bytes_(std::move(bytes)), width_(width), height_(height) {}
   const std::string& name() const override { return name_; }
   int width() const override { return width_; }
   int height() const override { return height_; }
   bool placeholder() const override { return false; }
+  int texturesHeld() const override { return static_cast<int>(rasters_.size()); }
 
   const Texture* TextureFor(int pixelWidth, int pixelHeight) override {
     ++clock_;
@@ -75,7 +79,8 @@ class SvgSprite final : public Sprite {
       if (w >= wanted && w <= wanted * kLargestReuse && (!best || w < best->texture->width())) best = &r;
     }
     if (!best) best = Rasterise(SvgRasterWidth(wanted));
-    if (!best) best = Nearest(wanted);
+    if (!best && !rasters_.empty()) best = Nearest(wanted);
+    if (!best) return nullptr;
     best->lastUse = clock_;
     return best->texture.get();
   }
@@ -117,6 +122,37 @@ class SvgSprite final : public Sprite {
   long long clock_ = 0;
 };
 
+// A length attribute of the <svg> element in pixels ("120", "120px"); nullopt for other units.
+std::optional<double> PixelAttribute(const std::string& tag, const char* name) {
+  std::string key = std::string(" ") + name + "=\"";
+  size_t at = tag.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size();
+  size_t end = tag.find('"', at);
+  if (end == std::string::npos) return std::nullopt;
+  std::string value = tag.substr(at, end - at);
+  if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) value.resize(value.size() - 2);
+  char* rest = nullptr;
+  double v = std::strtod(value.c_str(), &rest);
+  if (value.empty() || rest != value.c_str() + value.size() || !(v > 0) || v > kMaxRasterWidth * 16.0) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::optional<std::pair<int, int>> SvgNaturalSize(const std::string& svg) {
+  size_t open = svg.find("<svg");
+  size_t close = open == std::string::npos ? open : svg.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  std::string tag = svg.substr(open, close - open);
+  for (char& c : tag)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  auto w = PixelAttribute(tag, "width"), h = PixelAttribute(tag, "height");
+  if (!w || !h) return std::nullopt;
+  // As the SVG reader sizes its natural raster.
+  return std::pair<int, int>{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+namespace {
 std::shared_ptr<Sprite> Failed(SDL_Renderer* renderer, const std::string& name, const std::string& why) {
   log::Warning("sprite \"" + name + "\" " + why + "; drawing a placeholder");
   return Placeholder(renderer, name);
@@ -174,16 +210,20 @@ std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& cont
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
   if (EndsWithSvg(contentPath)) {
     // The SVG reader leaks on input that is not SVG at all; such files never reach it.
-    SDL_Surface* natural = bytes->find("<svg") == std::string::npos ? nullptr : IMG_LoadSVG_RW(rw);
-    SDL_RWclose(rw);
-    if (!natural || natural->w <= 0 || natural->h <= 0) {
-      if (natural) SDL_FreeSurface(natural);
+    if (bytes->find("<svg") == std::string::npos) {
+      SDL_RWclose(rw);
       return Failed(renderer, contentPath, "is not a readable SVG");
     }
-    std::unique_ptr<Texture> texture = TextureFromSurface(renderer, natural);
-    SDL_FreeSurface(natural);
-    if (!texture) return Failed(renderer, contentPath, "cannot be made into a texture");
-    return std::make_shared<SvgSprite>(renderer, contentPath, std::move(bytes.value()), std::move(texture));
+    auto size = SvgNaturalSize(bytes.value());
+    if (!size) {
+      // Sized in other units: only the SVG reader knows the natural size.
+      SDL_Surface* natural = IMG_LoadSVG_RW(rw);
+      if (natural && natural->w > 0 && natural->h > 0) size = std::pair<int, int>{natural->w, natural->h};
+      if (natural) SDL_FreeSurface(natural);
+    }
+    SDL_RWclose(rw);
+    if (!size || size->first <= 0 || size->second <= 0) return Failed(renderer, contentPath, "is not a readable SVG");
+    return std::make_shared<SvgSprite>(renderer, contentPath, std::move(bytes.value()), size->first, size->second);
   }
   SDL_Surface* surface = IMG_Load_RW(rw, 1);
   if (!surface) return Failed(renderer, contentPath, std::string("is not a readable picture (") + IMG_GetError() + ")");

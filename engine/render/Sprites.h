@@ -2,6 +2,8 @@
 // The picture kinds behind Sprite: SVGs rasterised at the size they are drawn, bitmaps loaded once,
 // and the checker placeholder that stands in for a picture that failed to load.
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "engine/render/RenderContext.h"
@@ -14,6 +16,10 @@ std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& cont
 // Takes ownership of the surface; a null surface gives a placeholder.
 std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& name, SDL_Surface* surface);
 std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& name);
+
+// The natural size of an SVG from its <svg> element's width and height in pixels, read without
+// rasterising; nullopt when they are missing or in other units.
+std::optional<std::pair<int, int>> SvgNaturalSize(const std::string& svg);
 
 // A texture of a decoded picture, blended and smoothly scaled; null (logged) on failure.
 std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);

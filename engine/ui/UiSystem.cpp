@@ -205,8 +205,10 @@ void UiSystem::RouteWheel() {
   Vector2 notches = engine_.input().scrollDelta();
   if (notches.x == 0 && notches.y == 0) return;
   GameObject* hit = Raycast(engine_.input().pointerPosition());
-  auto [object, handlers] = NearestWith<ScrollHandler>(hit);
-  if (object) Deliver(handlers.front(), "scroll", [&] { dynamic_cast<ScrollHandler*>(handlers.front())->OnScroll(notches); });
+  // Not a structured binding: clang before 16 cannot capture one in the lambda.
+  auto nearest = NearestWith<ScrollHandler>(hit);
+  Component* handler = nearest.first ? nearest.second.front() : nullptr;
+  if (handler) Deliver(handler, "scroll", [&] { dynamic_cast<ScrollHandler*>(handler)->OnScroll(notches); });
 }
 
 // ---- scripted presses ---------------------------------------------------------------------------
@@ -260,18 +262,18 @@ Status UiSystem::PressButton(const std::string& path) {
   Button* button = OwnOrFirstDescendantButton(*named);
   if (!button) return Status::Error("\"" + path + "\" has no Button, nor has any object below it");
   GameObject* object = &button->gameObject();
-  std::string where = object == named ? path : path + "\" (its button \"" + object->Path() + "\")";
-  if (!object->activeInHierarchy()) return Status::Error("button \"" + where + "\" is inactive");
-  if (!button->enabled()) return Status::Error("button \"" + where + "\" is disabled");
-  if (!button->interactable) return Status::Error("button \"" + where + "\" is not interactable");
+  std::string where = "\"" + path + "\"" + (object == named ? "" : " (its button \"" + object->Path() + "\")");
+  if (!object->activeInHierarchy()) return Status::Error("button " + where + " is inactive");
+  if (!button->enabled()) return Status::Error("button " + where + " is disabled");
+  if (!button->interactable) return Status::Error("button " + where + " is not interactable");
   Canvas* canvas = object->GetComponentInParent<Canvas>();
-  if (!canvas || !canvas->enabled()) return Status::Error("button \"" + where + "\" is on no shown canvas");
+  if (!canvas || !canvas->enabled()) return Status::Error("button " + where + " is on no shown canvas");
   // A tap lands on whatever is on top at the button's middle: a button under another screen is not pressed.
   RectF shown = NodeOf(*object).screenRect();
   Vector2 middle{shown.x + shown.w / 2, shown.y + shown.h / 2};
   GameObject* hit = Raycast(middle);
   if (!hit || NearestWith<PointerHandler>(hit).first != object)
-    return Status::Error("button \"" + where + "\" is covered by \"" + (hit ? hit->Path() : std::string("nothing")) + "\"");
+    return Status::Error("button " + where + " is covered by \"" + (hit ? hit->Path() : std::string("nothing")) + "\"");
   Deliver(button, "click", [&] { button->Click(); });
   return Status::Ok();
 }

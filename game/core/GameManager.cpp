@@ -25,6 +25,7 @@
 #include "game/social/FacebookManager.h"
 #include "game/social/GooglePlayManager.h"
 #include "game/social/PopupsManager.h"
+#include "platform/GameServices.h"
 
 using namespace engine;
 
@@ -183,6 +184,9 @@ void GameManager::Update() {
     return in.GetActionDown(action) && area && area->activeInHierarchy();
   };
   if (!_lui) return;
+  // A video or the platform's own screen covers the game: the keys do not reach the level below.
+  if (_ads && _ads->Showing()) return;
+  if (auto* services = Engine::Get().GetModule<platform::GameServices>(); services && services->showingUI()) return;
   if (LevelState == "drawing") {
     if (pressed("Continue", PlayTouchDetect)) _lui->Play();
     if (pressed("Clear", ClearTouchDetect)) _lui->ClearDrawing();

@@ -45,6 +45,8 @@ void LoadingScreen::SetText(const char* text) {
 
 Routine LoadingScreen::LoadTarget(int target) {
   Ref<GameManager> gm = GameManager::gm;
+  bool cameFromLevel = gm && gm->LevelLoaded;
+  bool socialLogin = false;
   if (gm) gm->LevelState = "loading";
   if (loadingIcon) loadingIcon->SetActive(true);
   if (loadingDoneIcon) loadingDoneIcon->SetActive(false);
@@ -75,6 +77,7 @@ Routine LoadingScreen::LoadTarget(int target) {
       PlayerPrefs::GetInt(StoredKeys::kFacebookAutoLogin) == 1 && !gm->FacebookConnected && !gm->FacebookCanceled &&
       gm->_fbm) {
     gm->_fbm->Login();
+    socialLogin = true;
     float left = socialLoginTimeout;
     while (left > 0 && gm && !gm->FacebookConnected && !gm->FacebookCanceled) {
       co_await NextFrame{};
@@ -89,8 +92,13 @@ Routine LoadingScreen::LoadTarget(int target) {
   if (loadingDoneIcon) loadingDoneIcon->SetActive(true);
   ShowProgress(1);
   SetText("COMPLETED");
-  co_await WaitForSeconds{waitOnLoadEnd};
-  co_await WaitForSeconds{fadeDuration};
+  // The pause on "COMPLETED" marks the change from one level to the next, and after a social
+  // login it lets the friends' answers arrive before the level asks for the leaderboard. At a
+  // plain start it would only hold the player back (half of the time to the first level).
+  if (cameFromLevel || socialLogin) {
+    co_await WaitForSeconds{waitOnLoadEnd};
+    co_await WaitForSeconds{fadeDuration};
+  }
   op->allowSceneActivation = true;
 }
 

@@ -62,6 +62,11 @@ void Tutorial::StopDraw() {
 
 void Tutorial::Update() {
   if (!Line || !TargetObject) return;
+  // The hint animations hide the marker between two passes: the next pass traces afresh.
+  if (!TargetObject->activeInHierarchy()) {
+    if (!pointsList.empty()) StopDraw();
+    return;
+  }
   Vector3 at = TargetObject->transform.position();
   Vector2 p{at.x, at.y};
   if (std::find(pointsList.begin(), pointsList.end(), p) != pointsList.end()) return;

@@ -331,12 +331,15 @@ void ShopManager::RefreshPreviewAccessories() {
 void ShopManager::CollectAllUnlockedAccessories() {
   if (AccessoriesCollectedData.size() < AccessoriesUnlockedData.size())
     AccessoriesCollectedData.resize(AccessoriesUnlockedData.size(), false);
+  bool changed = false;
   for (int i = 0; i < static_cast<int>(AccessoriesUnlockedData.size()); ++i)
     if (AccessoriesUnlockedData[i]) {
+      changed |= !AccessoriesCollectedData[i];
       AccessoriesCollectedData[i] = true;
       if (GameObject* entry = AccessoryEntry(i)) Show(entry->FindChild("Uncollected"), false);
     }
-  SaveAccessories();
+  // Every opening of the shop comes here: an unchanged file is not written again (a write waits for the disk).
+  if (changed) SaveAccessories();
 }
 
 void ShopManager::UnselectAccesories() {

@@ -12,6 +12,9 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <pqxx/pqxx>
 #include <random>
 #include <thread>
@@ -542,6 +545,67 @@ TEST_F(StatsServerCommandLine, DefaultDatabaseIsAFileInTheDataFolder) {
   ASSERT_NE(server.Port(), 0) << server.Log();
   EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "pellavia-stats" / "stats.db"));
   EXPECT_EQ(server.Stop(), 0);
+}
+
+// A self-signed certificate for 127.0.0.1, made for this run only.
+void WriteSelfSignedCertificate(const std::string& certificatePath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+  for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    X509_add_ext(certificate, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+  X509_sign(certificate, key, EVP_sha256());
+  FILE* file = std::fopen(certificatePath.c_str(), "w");
+  PEM_write_X509(file, certificate);
+  std::fclose(file);
+  file = std::fopen(keyPath.c_str(), "w");
+  PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(file);
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+}
+
+TEST_F(StatsServerCommandLine, ServesHttpsWithTheGivenCertificate) {
+  std::string salts = File("salts.json", nlohmann::json{{"write", kWriteSalt}, {"read", kReadSalt}}.dump());
+  std::string certificate = (folder_ / "cert.pem").string();
+  std::string key = (folder_ / "key.pem").string();
+  WriteSelfSignedCertificate(certificate, key);
+  std::string db = "sqlite:" + (folder_ / "s.db").string();
+  StatsServerProcess server(
+      {"--salts", salts, "--db", db, "--listen", "127.0.0.1:0", "--tls-cert", certificate, "--tls-key", key});
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  {
+    httplib::SSLClient secure("127.0.0.1", server.Port());
+    secure.set_ca_cert_path(certificate.c_str());
+    secure.enable_server_certificate_verification(true);
+    auto answer = secure.Post("/stats/read", EncodeForm(ReadForm(1, {"101"})), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, BuildAnswer({}));
+    Client plain(server.Port());
+    EXPECT_EQ(plain.Read(ReadForm(1, {"101"})).status, 0) << "no plain HTTP on the HTTPS port";
+  }
+  EXPECT_EQ(server.Stop(), 0);
+
+  std::string output;
+  EXPECT_EQ(RunStatsServer({"--salts", salts, "--db", db, "--listen", "127.0.0.1:0", "--tls-cert", salts, "--tls-key", key},
+                           output),
+            1);
+  EXPECT_NE(output.find("cannot load the TLS certificate"), std::string::npos) << output;
+  EXPECT_EQ(output.find("BEGIN"), std::string::npos) << "the key is never shown";
 }
 
 }  // namespace

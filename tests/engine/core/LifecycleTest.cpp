@@ -192,7 +192,7 @@ TEST_F(LifecycleFixture, HigherPriorityLoadIsWorkedOnFirst) {
   auto high = engine.scenes().LoadSceneAsync(1);
   low->allowSceneActivation = high->allowSceneActivation = false;
   high->priority = 5;
-  world.Frames(2);
+  world.Frames(1);
   EXPECT_GT(high->progress, 0.0f);
   EXPECT_EQ(low->progress, 0.0f);
 }

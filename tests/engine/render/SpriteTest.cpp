@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <iterator>
+#include <filesystem>
+#include <fstream>
 
 #include "RenderTestSupport.h"
 #include "engine/core/GameObject.h"
@@ -67,9 +71,12 @@ TEST(Sprites, SvgRastersFollowTheDrawnSizeWithoutChurn) {
   ASSERT_FALSE(sprite->placeholder());
   EXPECT_EQ(sprite->width(), 200);
   EXPECT_EQ(sprite->height(), 100);
+  EXPECT_EQ(sprite->texturesHeld(), 0) << "nothing is rasterised before it is drawn";
 
   const Texture* natural = sprite->TextureFor(200, 100);
-  EXPECT_EQ(natural->width(), 200);
+  EXPECT_GE(natural->width(), 200);
+  EXPECT_LE(natural->width(), 200 * 1.19 + 1);
+  EXPECT_EQ(sprite->texturesHeld(), 1);
   // A little smaller reuses the raster; much larger makes a sharper one, in proportion.
   EXPECT_EQ(sprite->TextureFor(190, 95), natural);
   const Texture* large = sprite->TextureFor(640, 320);
@@ -80,6 +87,27 @@ TEST(Sprites, SvgRastersFollowTheDrawnSizeWithoutChurn) {
   EXPECT_EQ(sprite->TextureFor(650, 325), large);
   // Stretched drawing rasterises by the larger scale.
   EXPECT_GE(sprite->TextureFor(100, 300)->height(), 300);
+}
+
+TEST(Sprites, EveryContentSvgsNaturalSizeIsReadWithoutRasterising) {
+  int checked = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(PELLAVIA_SOURCE_CONTENT_DIR)) {
+    if (e.path().extension() != ".svg") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string svg((std::istreambuf_iterator<char>(in)), {});
+    auto size = sprites::SvgNaturalSize(svg);
+    ASSERT_TRUE(size) << e.path();
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* natural = IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    ASSERT_NE(natural, nullptr) << e.path();
+    EXPECT_EQ(*size, (std::pair<int, int>{natural->w, natural->h})) << e.path();
+    SDL_FreeSurface(natural);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_FALSE(sprites::SvgNaturalSize(R"(<svg width="10mm" height="5mm"/>)")) << "other units: the reader decides";
+  EXPECT_EQ(sprites::SvgNaturalSize("<svg\nwidth=\"12px\" height=\"7.5\">"), (std::pair<int, int>{12, 7}));
 }
 
 TEST(Sprites, RasterWidthsStepAndNeverShrink) {

@@ -2,6 +2,7 @@
 // the tests set as the player's input would, and the hub's real gameplay screen.
 #include <gtest/gtest.h>
 
+#include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Animator.h"
@@ -233,6 +234,34 @@ TEST_F(Lessons, TheTraceKeepsDistinctPointsAtLeastAGapApart) {
   t->StopDraw();
   EXPECT_TRUE(t->pointsList.empty());
   EXPECT_EQ(t->Line->positionCount(), 0);
+}
+
+TEST(LessonContent, TheDrawingHintTracesTheMarkersPathAndStartsAfreshEachPass) {
+  leveltest::DataDir data;
+  LevelWorld world(data.path);
+  world.NewScene();
+  world.MakeLevel();
+  GameObject* hint = Instantiate(leveltest::LoadPrefab("prefabs/tutorial/DrawHint.json"), Vector3(2, 1, 0));
+  ASSERT_NE(hint, nullptr);
+  auto* t = hint->GetComponent<Tutorial>();
+  world.Frames(2);
+  EXPECT_TRUE(t->GetComponent<Animator>()->GetBool("Tutorial1"));
+  world.GameSeconds(1.5f);
+  EXPECT_TRUE(hint->FindChild("LineFollow")->activeSelf());
+  size_t midway = t->pointsList.size();
+  EXPECT_GT(midway, 10u) << "the marker's path is traced as it moves";
+  EXPECT_NEAR(t->pointsList.front().x, 2, 0.3f);
+  world.GameSeconds(0.9f);  // past the end of the pass: the marker is hidden and the trace cleared
+  EXPECT_TRUE(t->pointsList.empty());
+  world.GameSeconds(1.0f);
+  EXPECT_FALSE(t->pointsList.empty()) << "the next pass traces again";
+}
+
+TEST(LessonContent, TheOverlayAndTheZonesLoad) {
+  for (const char* path : {"prefabs/tutorial/CanvasOverlay.json", "prefabs/tutorial/LessonZone.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(Prefab::Load(path).ok());
+  }
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(LevelList, GridCountsBelowOneAreRefused) {
 TEST(LevelList, TheGridFitsItsRowsAndTheListScrollsToTheCurrentLevel) {
   gametest::DataDir data;
   MenuWorld w(data.path);
-  w.Start(10);  // the last level: its row is at the end of the list
+  w.Start(11);  // the last level: its row is at the end of the list
   w.ui().OpenLevelsMenu();
   GameObject* content = w.hub()->LevelMenuCanvas->Find(LevelsManager::kListPath);
   auto* grid = content->GetComponent<DynamicGrid>();
@@ -187,8 +187,9 @@ TEST(LevelList, TheGridFitsItsRowsAndTheListScrollsToTheCurrentLevel) {
   float visible = viewport->GetComponent<RectTransform>()->rect().height();
   EXPECT_NEAR(layout->cellSize.y, visible / grid->rows, 0.01f);
   int n = static_cast<int>(w.levels()->AllLevels.size());
-  float rowsBeyond = std::ceil(n / grid->cols) - grid->rows;
-  EXPECT_NEAR(rect->sizeDelta.y, std::max(0.0f, layout->cellSize.y * rowsBeyond), 0.01f);
+  // The list's own size is set up for every row beyond the visible ones, but the centring on the
+  // current level then sets the list's edges itself (checked below), so the size is not checked
+  // after it.
   auto want = DynamicGrid::LevelsOffsets(n, w.hub()->CurrentLevel, grid->cols, grid->rows, layout->cellSize.y);
   EXPECT_NEAR(rect->offsetMax().y, want.max.y, 0.01f);
   EXPECT_NEAR(rect->offsetMin().y, want.min.y, 0.01f);

@@ -9,7 +9,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/ui/Text.h"
 #include "game/level/RetryPulse.h"
+#include "game/progress/LevelsManager.h"
 #include "game/rider/JointBreak.h"
 #include "game/rider/WheelBreak.h"
 
@@ -301,6 +303,15 @@ TEST(Ride, RidingRiderNeverMakesRetryPulse) {
   }
   EXPECT_FALSE(pulsed);
   EXPECT_FLOAT_EQ(pulse->transform().localScale.x, 1);
+}
+
+// The drawing screen names the level being played.
+TEST(Ride, DrawingScreenShowsTheLevelNumberAndName) {
+  RiderWorld w(Flat());
+  GameObject* title = w.hub()->DrawingCanvas->Find("LevelTitle");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->activeInHierarchy());
+  EXPECT_EQ(title->GetComponent<Text>()->text, "LEVEL 1 - " + w.hub()->_lms->AllLevels[0].Name);
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ class Social : public ::testing::Test {
   }
   void Settle() {
     world.Frames(kLoginFrames);
-    HttpClient* http = HttpModule::Current();
-    ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+    ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [] { return HttpModule::Current()->ActiveCount() == 0; }));
     world.Frames(3);
   }
   void LogInWithProfileErrors(int errors) {
