@@ -230,6 +230,7 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
       auto last = std::chrono::steady_clock::now();
       for (long long f = 0; (frames < 0 || f < frames) && !engine.quitRequested; ++f) {
         double dt = kHeadlessFrameTime;
+        auto frameStart = std::chrono::steady_clock::now();
         if (!options.headless) {
           auto now = std::chrono::steady_clock::now();
           dt = std::min(kLongestFrame, std::chrono::duration<double>(now - last).count());
@@ -239,6 +240,11 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
         if (!options.headless) {
           KeepScreenAwake(Application::screenNeverSleeps());
           FollowFullscreenWish(Application::fullscreen());
+        }
+        if (options.headless && display.headlessInRealTime) {
+          auto budget = std::chrono::duration<double>(kHeadlessFrameTime);
+          auto spent = std::chrono::steady_clock::now() - frameStart;
+          if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
         if (!options.headless && Application::targetFrameRate() > 0) {
           auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
