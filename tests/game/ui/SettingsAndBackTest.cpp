@@ -300,6 +300,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, BackOnScreen,
                                            ScreenCase{"settings", &LevelUI::OpenSettings, &GameManager::SettingsCanvas}),
                          [](const auto& info) { return std::string(info.param.phase); });
 
+TEST(Keys, APopupInFrontKeepsTheLevelsKeysFromTheLevel) {
+  Hub h;
+  h.world.Spawn("info");
+  ASSERT_TRUE(h.world.OpensWithin("info"));
+  h.world.Feed([](Input& in) { in.PressAction("Continue"); });
+  h.world.Frames(2);
+  EXPECT_EQ(h.hub().LevelState, "drawing") << "Return under the pop-up does not start the run";
+  h.world.Feed([](Input& in) { in.ReleaseAction("Continue"); });
+  ASSERT_TRUE(h.world.Click("Placeholder/Close"));
+  ASSERT_TRUE(h.world.ClosedWithin());
+  h.world.Feed([](Input& in) { in.PressAction("Continue"); });
+  h.world.Frames(2);
+  EXPECT_EQ(h.hub().LevelState, "playing");
+}
+
 TEST(Back, DoesNothingWhilePlayingOrOnWebgl) {
   {
     Hub h;
