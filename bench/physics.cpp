@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -129,6 +130,17 @@ struct ModuleOnlyScene : EngineScene {
 
 // ---- bare Box2D ----------------------------------------------------------------------------------
 
+// The velocity and position iterations the engine's physics module runs with (from the settings),
+// so both sides do the same solver work: with 24/10 against 8/3 the ratio read 1.43 for 1.13.
+std::pair<int, int> EngineSolverIterations() {
+  static const std::pair<int, int> iterations = [] {
+    Engine engine;
+    PhysicsModule module;
+    return std::pair<int, int>{module.velocityIterations, module.positionIterations};
+  }();
+  return iterations;
+}
+
 struct BareScene {
   b2World world{b2Vec2(0, -9.81f)};
   b2Body* chassisBody = nullptr;
@@ -197,7 +209,8 @@ struct BareScene {
     }
     Step();
   }
-  void Step() { world.Step(Time::kFixedDeltaTime, 8, 3); }
+  void Step() { world.Step(Time::kFixedDeltaTime, iterations.first, iterations.second); }
+  std::pair<int, int> iterations = EngineSolverIterations();
   Vector2 CartPosition() const { return {chassisBody->GetPosition().x, chassisBody->GetPosition().y}; }
 };
 
@@ -248,6 +261,8 @@ void PrintRatio() {
   auto us = [](double s) { return s / kEpisodeSteps * 1e6; };
   std::printf("per fixed step (best episodes): whole engine frame %.1f us, physics module step %.1f us, "
               "bare Box2D %.1f us\n", us(engineBest), us(moduleBest), us(bareBest));
+  std::printf("solver iterations on both sides: velocity %d, position %d\n", EngineSolverIterations().first,
+              EngineSolverIterations().second);
   std::printf("ratio to bare Box2D, median of 9: whole frame %.3f, module step %.3f (target <= 1.3)\n",
               ratios[ratios.size() / 2], moduleRatios[moduleRatios.size() / 2]);
   // Same scene both ways: the cart should end in about the same place.

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     // A headless run stays silent (same timing, nothing rendered) unless asked to play through the
     // sound device, which is how the output is checked with SDL's disk driver.
     bool silent = headless && !engine.settings().GetBool("audio.headlessDevice");
+    engine::app::CurrentDisplay().headlessInRealTime = headless && !silent;
     engine.AddModule(std::make_unique<engine::AudioModule>(silent ? engine::AudioOutput::Silent
                                                                     : engine::AudioOutput::Device));
     engine.AddModule(std::make_unique<engine::HttpModule>());

@@ -258,6 +258,11 @@ class SqliteStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path) {
+  // Memory statistics take one process-wide lock on every allocation of every connection; the
+  // server never reads them. Only possible before SQLite's first use, else it keeps them.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return std::make_unique<SqliteStore>(path);
+}
 
 }  // namespace stats

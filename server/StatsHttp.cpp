@@ -1,9 +1,13 @@
 #include "server/StatsHttp.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <string>
 
 namespace stats {
 
@@ -35,6 +39,31 @@ std::string ReasonFromBody(const std::string& body) {
   text.remove_prefix(kPrefix.size());
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   return std::string(text.substr(0, 200));
+}
+
+// The library listens with a backlog of 5, compiled in: a burst of new connections past that
+// overflows the kernel's accept queue (dropped handshakes, retransmissions, failed first requests
+// seen under 16 connecting clients). Listening again on the bound socket widens the queue.
+void WidenListenBacklog(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    int accepting = 0;
+    socklen_t length = sizeof accepting;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) != 0 || !accepting) continue;
+    sockaddr_storage address{};
+    socklen_t addressLength = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) continue;
+    int boundPort = address.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+                    : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                    : -1;
+    if (boundPort == port) listen(fd, SOMAXCONN);
+  }
 }
 
 }  // namespace
@@ -81,6 +110,7 @@ bool StatsHttp::Bind(const HttpOptions& options, std::string& error) {
     }
     port_ = options.port;
   }
+  WidenListenBacklog(port_);
   return true;
 }
 

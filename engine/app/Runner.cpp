@@ -92,7 +92,7 @@ class WindowEvents {
         }
         case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+          if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) Application::SetFullscreen(!Application::fullscreen());
           if (e.key.repeat) {
             if (e.key.keysym.sym == SDLK_BACKSPACE) input.TypeText("\b");  // held Backspace keeps deleting
           } else {
@@ -115,14 +115,15 @@ class WindowEvents {
   }
 
  private:
+  // SDL gives fingers as fractions of the renderer's logical size (the view between any bars).
   static Vector2 FingerPixels(const SDL_Event& e) {
-    return {e.tfinger.x * float(CurrentDisplay().width), e.tfinger.y * float(CurrentDisplay().height)};
-  }
-  static void ToggleFullscreen() {
-    SDL_Window* w = CurrentDisplay().window;
-    if (!w) return;
-    bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int w = CurrentDisplay().width, h = CurrentDisplay().height;
+    if (SDL_Renderer* r = CurrentDisplay().window ? SDL_GetRenderer(CurrentDisplay().window) : nullptr) {
+      int lw = 0, lh = 0;
+      SDL_RenderGetLogicalSize(r, &lw, &lh);
+      if (lw > 0 && lh > 0) w = lw, h = lh;
+    }
+    return {e.tfinger.x * float(w), e.tfinger.y * float(h)};
   }
   SDL_FingerID finger_ = -1;
 };
@@ -144,6 +145,14 @@ void KeepScreenAwake(bool never) {
   applied = never;
   if (never) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();
+}
+
+// Brings the window to the game's full-screen wish (the settings screen's toggle, F11).
+void FollowFullscreenWish(bool wanted) {
+  SDL_Window* w = CurrentDisplay().window;
+  if (!w) return;
+  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (full != wanted) SDL_SetWindowFullscreen(w, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void CloseWindow() {
@@ -221,13 +230,22 @@ int Run(const RunOptions& options, const RunHooks& hooks) {
       auto last = std::chrono::steady_clock::now();
       for (long long f = 0; (frames < 0 || f < frames) && !engine.quitRequested; ++f) {
         double dt = kHeadlessFrameTime;
+        auto frameStart = std::chrono::steady_clock::now();
         if (!options.headless) {
           auto now = std::chrono::steady_clock::now();
           dt = std::min(kLongestFrame, std::chrono::duration<double>(now - last).count());
           last = now;
         }
         engine.RunFrame(dt);
-        if (!options.headless) KeepScreenAwake(Application::screenNeverSleeps());
+        if (!options.headless) {
+          KeepScreenAwake(Application::screenNeverSleeps());
+          FollowFullscreenWish(Application::fullscreen());
+        }
+        if (options.headless && display.headlessInRealTime) {
+          auto budget = std::chrono::duration<double>(kHeadlessFrameTime);
+          auto spent = std::chrono::steady_clock::now() - frameStart;
+          if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
         if (!options.headless && Application::targetFrameRate() > 0) {
           auto budget = std::chrono::duration<double>(1.0 / Application::targetFrameRate());
           auto spent = std::chrono::steady_clock::now() - last;

@@ -19,6 +19,7 @@ struct AppState {
   int targetFrameRate = 60;
   bool neverSleep = false;
   int quality = 0;
+  bool fullscreen = false;
 };
 AppState& State() {
   static AppState s;
@@ -77,5 +78,7 @@ bool Application::screenNeverSleeps() { return State().neverSleep; }
 void Application::SetScreenNeverSleeps(bool never) { State().neverSleep = never; }
 int Application::qualityLevel() { return State().quality; }
 void Application::SetQualityLevel(int level) { State().quality = level; }
+bool Application::fullscreen() { return State().fullscreen; }
+void Application::SetFullscreen(bool on) { State().fullscreen = on; }
 
 }  // namespace engine

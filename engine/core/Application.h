@@ -22,6 +22,10 @@ class Application {
   static void SetTargetFrameRate(int fps);  // 0 or less: no limit beyond vsync
   static bool screenNeverSleeps();
   static void SetScreenNeverSleeps(bool never);
+  // Whether the window should fill the screen; the window follows at the end of the frame (F11
+  // toggles it too). Headless runs only keep the wish.
+  static bool fullscreen();
+  static void SetFullscreen(bool on);
   static int qualityLevel();
   static void SetQualityLevel(int level);
 };

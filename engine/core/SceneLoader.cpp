@@ -129,7 +129,7 @@ Status TreeBuilder::AddComponents(GameObject& go, const json& list, FieldContext
     if (overrideExisting) {
       Component* existing = nullptr;
       for (auto& c : go.components())
-        if (typeid(*c) == *reg->type) {
+        if (const Component& held = *c; typeid(held) == *reg->type) {
           existing = c.get();
           break;
         }

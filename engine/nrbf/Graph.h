@@ -26,9 +26,27 @@ enum class BinaryType : std::uint8_t {
   ObjectArray = 5, StringArray = 6, PrimitiveArray = 7,
 };
 
-struct Decimal {
-  std::string text;  // as stored, e.g. "-1.5"
-  bool operator==(const Decimal&) const = default;
+// The text as stored, e.g. "-1.5". Held behind a pointer: decimals are rare, and inline the text
+// made every stored value (a Boolean array's items too) 48 bytes instead of 24.
+class Decimal {
+ public:
+  Decimal() = default;
+  explicit Decimal(std::string text) : text_(std::make_unique<std::string>(std::move(text))) {}
+  Decimal(const Decimal& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  Decimal& operator=(const Decimal& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  Decimal(Decimal&&) noexcept = default;
+  Decimal& operator=(Decimal&&) noexcept = default;
+  const std::string& text() const {
+    static const std::string kEmpty;
+    return text_ ? *text_ : kEmpty;
+  }
+  bool operator==(const Decimal& other) const { return text() == other.text(); }
+
+ private:
+  std::unique_ptr<std::string> text_;
 };
 struct TimeSpan {
   std::int64_t ticks = 0;
@@ -79,6 +97,8 @@ struct ObjectRef {
 };
 // What a member or an array item holds.
 using Value = std::variant<Null, Primitive, ObjectRef>;
+// Decoding holds one Value per stored item: this keeps a stream's memory within ~24x its bytes.
+static_assert(sizeof(Value) <= 24);
 
 struct MemberType {
   BinaryType kind = BinaryType::Object;

@@ -105,7 +105,7 @@ void WritePrimitive(ByteWriter& out, const Primitive& value) {
         else if constexpr (std::is_same_v<T, std::uint8_t>) out.U8(v);
         else if constexpr (std::is_same_v<T, std::int8_t>) out.U8(static_cast<std::uint8_t>(v));
         else if constexpr (std::is_same_v<T, char16_t>) WriteChar(out, v);
-        else if constexpr (std::is_same_v<T, Decimal>) out.Lps(v.text);
+        else if constexpr (std::is_same_v<T, Decimal>) out.Lps(v.text());
         else if constexpr (std::is_same_v<T, double>) out.U64(std::bit_cast<std::uint64_t>(v));
         else if constexpr (std::is_same_v<T, float>) out.U32(std::bit_cast<std::uint32_t>(v));
         else if constexpr (std::is_same_v<T, std::int16_t>) out.U16(static_cast<std::uint16_t>(v));

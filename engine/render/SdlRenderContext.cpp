@@ -18,6 +18,9 @@ SDL_Color ToSdl(Color c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
 SDL_FRect ToSdl(const RectF& r) { return {r.x, r.y, r.w, r.h}; }
 
 // The pixels a rectangle touches, rounded outwards.
+constexpr float kNarrowestViewAspect = 4.0f / 3.0f;  // the narrowest shape the screens are laid out for
+constexpr int kFarOutside = -100000;                 // a clip rectangle here draws nothing, bars included
+
 SDL_Rect Covering(const RectF& r) {
   int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
   int x1 = int(std::ceil(r.x + r.w)), y1 = int(std::ceil(r.y + r.h));
@@ -60,13 +63,14 @@ Status SdlRenderContext::OpenWindowed(SDL_Window* window, bool vsync) {
   }
   if (!renderer_) return Status::Error(std::string("cannot create a renderer: ") + SDL_GetError());
   window_ = window;
-  SDL_GetWindowSize(window, &width_, &height_);
+  SDL_GetWindowSize(window, &outputWidth_, &outputHeight_);
+  FitView();
   return Status::Ok();
 }
 
 Status SdlRenderContext::OpenOffscreen(int width, int height) {
-  width_ = width;
-  height_ = height;
+  outputWidth_ = width;
+  outputHeight_ = height;
   // A video driver asked for by name (e.g. "offscreen": OpenGL through EGL) draws into a target
   // texture behind a hidden window. Without one, or with "dummy", which has no renderer of its own,
   // the software renderer draws straight into a surface: the same pixels on every machine.
@@ -78,6 +82,7 @@ Status SdlRenderContext::OpenOffscreen(int width, int height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) return Status::Error(std::string("cannot create an off-screen renderer: ") + SDL_GetError());
+  FitView();
   return Status::Ok();
 }
 
@@ -91,7 +96,10 @@ Status SdlRenderContext::OpenHiddenWindow(int width, int height) {
   if (hiddenWindow_) renderer_ = SDL_CreateRenderer(hiddenWindow_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_)
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (target_ && SDL_SetRenderTarget(renderer_, target_) == 0) return Status::Ok();
+  if (target_ && SDL_SetRenderTarget(renderer_, target_) == 0) {
+    FitView();
+    return Status::Ok();
+  }
   Status failed = Status::Error(std::string("no off-screen target on the video driver (") + SDL_GetError() + ")");
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -125,22 +133,39 @@ std::string SdlRenderContext::rendererName() const {
 
 // ---- frame ----------------------------------------------------------------------------------------
 
+SDL_Rect SdlRenderContext::LandscapeView(int outputWidth, int outputHeight) {
+  int w = std::max(1, outputWidth), h = std::max(1, outputHeight);
+  if (float(w) >= kNarrowestViewAspect * float(h)) return {0, 0, w, h};
+  int viewHeight = std::max(1, int(std::lround(float(w) / kNarrowestViewAspect)));
+  return {0, (h - viewHeight) / 2, w, viewHeight};
+}
+
+void SdlRenderContext::FitView() {
+  SDL_Rect view = LandscapeView(outputWidth_, outputHeight_);
+  if (logicalSizeSet_ && view.w == width_ && view.h == height_) return;
+  // SDL's logical size scales window units to the output's pixels (high-density screens), centres
+  // the view between bars and maps pointer and touch events into the view's units.
+  SDL_RenderSetLogicalSize(renderer_, view.w, view.h);
+  width_ = view.w;
+  height_ = view.h;
+  logicalSizeSet_ = true;
+}
+
 void SdlRenderContext::BeginFrame(Color background) {
   if (window_) {
-    // Draw in window units whatever the output's pixel density, so input and drawing agree.
-    int w = 0, h = 0, ow = 0, oh = 0;
+    int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     if (w > 0 && h > 0) {
-      width_ = w;
-      height_ = h;
-      SDL_RenderSetScale(renderer_, float(ow) / float(w), float(oh) / float(h));
+      outputWidth_ = w;
+      outputHeight_ = h;
     }
   }
+  FitView();
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, background.R8(), background.G8(), background.B8(), 255);
-  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);  // the whole output: the bars stay black
+  FillRect({0, 0, float(width_), float(height_)}, Color{background.r, background.g, background.b, 1});
 }
 
 void SdlRenderContext::DrawOverlays() {
@@ -160,8 +185,11 @@ void SdlRenderContext::Present() {
 }
 
 Status SdlRenderContext::WritePng(const std::string& path) {
-  int w = width_, h = height_;
-  if (window_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The whole output, bars included: without a logical size SDL reads every pixel.
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  logicalSizeSet_ = false;
+  int w = outputWidth_, h = outputHeight_;
+  if (window_ || target_) SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return Status::Error(std::string("cannot allocate the screenshot: ") + SDL_GetError());
   Status result = Status::Ok();
@@ -170,6 +198,7 @@ Status SdlRenderContext::WritePng(const std::string& path) {
   else if (IMG_SavePNG(shot, path.c_str()) != 0)
     result = Status::Error("cannot write " + path + ": " + IMG_GetError());
   SDL_FreeSurface(shot);
+  FitView();
   return result;
 }
 
@@ -236,8 +265,8 @@ void SdlRenderContext::ApplyClip() {
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);
   } else if (clips_.back().w == 0 || clips_.back().h == 0) {
-    // SDL reads an empty clip rectangle as "no clipping"; clip to a pixel outside the output instead.
-    SDL_Rect outside{-2, -2, 1, 1};
+    // SDL reads an empty clip rectangle as "no clipping"; clip to a pixel far outside the output (and the bars) instead.
+    SDL_Rect outside{kFarOutside, kFarOutside, 1, 1};
     SDL_RenderSetClipRect(renderer_, &outside);
   } else {
     SDL_RenderSetClipRect(renderer_, &clips_.back());

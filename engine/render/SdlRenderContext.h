@@ -23,6 +23,7 @@ class SdlRenderContext final : public RenderContext {
   SdlRenderContext& operator=(const SdlRenderContext&) = delete;
 
   SDL_Renderer* sdl() const override { return renderer_; }
+  // The landscape view the game draws in (see LandscapeView), in window units or pixels.
   int width() const override { return width_; }
   int height() const override { return height_; }
   std::string rendererName() const;
@@ -42,6 +43,11 @@ class SdlRenderContext final : public RenderContext {
   int AddOverlay(int order, Overlay overlay) override;
   void RemoveOverlay(int id) override;
 
+  // The part of an output of this size the game draws in: all of it from 4:3 on (wider shapes show
+  // more world), else the largest centred 4:3 rectangle, so a portrait window keeps a landscape view
+  // between black bars (every screen is laid out for 4:3 and wider).
+  static SDL_Rect LandscapeView(int outputWidth, int outputHeight);
+
   // One frame: BeginFrame (follows the window's size, clears), world drawing, DrawOverlays, Present.
   void BeginFrame(Color background);
   void DrawOverlays();
@@ -56,6 +62,7 @@ class SdlRenderContext final : public RenderContext {
   Status OpenOffscreen(int width, int height);
   Status OpenHiddenWindow(int width, int height);
   void ApplyClip();
+  void FitView();  // the logical size follows the output's shape
 
   struct OverlayEntry {
     int id;
@@ -69,7 +76,9 @@ class SdlRenderContext final : public RenderContext {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;
   bool startedVideo_ = false;
-  int width_ = 0, height_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;  // the off-screen target's pixels
+  int width_ = 0, height_ = 0;              // the view's size: SDL's logical size
+  bool logicalSizeSet_ = false;
   std::vector<SDL_Rect> clips_;
   std::vector<OverlayEntry> overlays_;
   int nextOverlayId_ = 1;

@@ -23,6 +23,11 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
   return std::exp2(logWidth + (logHeight - logWidth) * std::clamp(match, 0.0f, 1.0f));
 }
 
+float Canvas::ExpandScaleFor(Vector2 screen, Vector2 reference) {
+  if (screen.x <= 0 || screen.y <= 0) return 1;
+  return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 Vector2 Canvas::ScreenSize() {
   if (RenderContext* ctx = RenderContext::Current())
     return {static_cast<float>(ctx->width()), static_cast<float>(ctx->height())};
@@ -30,7 +35,10 @@ Vector2 Canvas::ScreenSize() {
   return {static_cast<float>(d.width), static_cast<float>(d.height)};
 }
 
-float Canvas::scaleFactor() const { return ScaleFor(ScreenSize(), referenceResolution, matchWidthOrHeight); }
+float Canvas::scaleFactor() const {
+  return expand ? ExpandScaleFor(ScreenSize(), referenceResolution)
+                : ScaleFor(ScreenSize(), referenceResolution, matchWidthOrHeight);
+}
 
 Vector2 Canvas::size() const { return ScreenSize() / scaleFactor(); }
 

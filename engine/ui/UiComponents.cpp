@@ -146,6 +146,7 @@ void GraphicFields(FieldTable<T>& t) {
 ENGINE_REGISTER_COMPONENT(Canvas, [](FieldTable<Canvas>& t) {
   t.Field("sortingOrder", &Canvas::sortingOrder)
       .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("expand", &Canvas::expand)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 });
 

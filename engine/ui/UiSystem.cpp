@@ -205,8 +205,10 @@ void UiSystem::RouteWheel() {
   Vector2 notches = engine_.input().scrollDelta();
   if (notches.x == 0 && notches.y == 0) return;
   GameObject* hit = Raycast(engine_.input().pointerPosition());
-  auto [object, handlers] = NearestWith<ScrollHandler>(hit);
-  if (object) Deliver(handlers.front(), "scroll", [&] { dynamic_cast<ScrollHandler*>(handlers.front())->OnScroll(notches); });
+  // Not a structured binding: clang before 16 cannot capture one in the lambda.
+  auto nearest = NearestWith<ScrollHandler>(hit);
+  Component* handler = nearest.first ? nearest.second.front() : nullptr;
+  if (handler) Deliver(handler, "scroll", [&] { dynamic_cast<ScrollHandler*>(handler)->OnScroll(notches); });
 }
 
 // ---- scripted presses ---------------------------------------------------------------------------

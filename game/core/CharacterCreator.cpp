@@ -177,7 +177,7 @@ void CharacterCreator::ConnectToFacebook() {
 
 Routine CharacterCreator::WaitForFacebook() {
   // Any answer ends the wait: a cancel or an error must not leave it waiting for good.
-  co_await WaitUntil([this] { return !_gm || !_gm->_fbm || _gm->FacebookConnected || _gm->_fbm->LoginAnswers != answersBefore_; });
+  co_await WaitUntil{[this] { return !_gm || !_gm->_fbm || _gm->FacebookConnected || _gm->_fbm->LoginAnswers != answersBefore_; }};
   if (_gm && _gm->FacebookConnected && FacebookButton) FacebookButton->SetActive(false);
 }
 

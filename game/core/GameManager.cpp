@@ -187,6 +187,8 @@ void GameManager::Update() {
   // A video or the platform's own screen covers the game: the keys do not reach the level below.
   if (_ads && _ads->Showing()) return;
   if (auto* services = Engine::Get().GetModule<platform::GameServices>(); services && services->showingUI()) return;
+  // So does a pop-up: its dim takes the taps on the level, and its own buttons take the keys.
+  if (PopupCanvas && PopupCanvas->childCount() > 0) return;
   if (LevelState == "drawing") {
     if (pressed("Continue", PlayTouchDetect)) _lui->Play();
     if (pressed("Clear", ClearTouchDetect)) _lui->ClearDrawing();

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/level/AreaBounds.h"
 #include "game/level/LevelManager.h"
 
@@ -29,6 +30,11 @@ float CameraFollow::FittedHalfHeight(float s, float screenWidth, float screenHei
   float referenceHalfWidth = s * kReferenceAspect;
   if (s * screenWidth / screenHeight < referenceHalfWidth) return referenceHalfWidth * screenHeight / screenWidth;
   return s;
+}
+
+float CameraFollow::CoverScale(Vector2 backdrop, Vector2 view) {
+  if (backdrop.x <= 0 || backdrop.y <= 0) return 1;
+  return std::max({1.0f, view.x / backdrop.x, view.y / backdrop.y});
 }
 
 Vector3 CameraFollow::SmoothDamp(Vector3 current, Vector3 goal, Vector3& velocity, float smoothTime, float dt) {
@@ -57,11 +63,34 @@ void CameraFollow::Start() {
   }
   if (!cam) cam = GetComponent<Camera>();
   if (target) m_LastTargetPosition = target->transform.position();
-  if (cam) cam->orthographicSize = FittedHalfHeight(cam->orthographicSize, static_cast<float>(Camera::pixelWidth()),
-                                                    static_cast<float>(Camera::pixelHeight()));
+  if (!cam) return;
+  referenceHalfHeight_ = cam->orthographicSize;
+  for (size_t i = 0; i < gameObject().childCount(); ++i) {
+    GameObject* child = gameObject().GetChild(i);
+    if (child->GetComponent<SpriteRenderer>()) backdrops_.push_back({Ref<GameObject>(child), child->transform.localScale});
+  }
+  FitToScreen();
+}
+
+void CameraFollow::FitToScreen() {
+  int w = Camera::pixelWidth(), h = Camera::pixelHeight();
+  if (!cam || w <= 0 || h <= 0 || (w == fittedWidth_ && h == fittedHeight_)) return;
+  fittedWidth_ = w;
+  fittedHeight_ = h;
+  float halfHeight = FittedHalfHeight(referenceHalfHeight_, float(w), float(h));
+  cam->orthographicSize = halfHeight;
+  Vector2 view{2 * halfHeight * float(w) / float(h), 2 * halfHeight};
+  for (Backdrop& b : backdrops_) {
+    if (!b.object) continue;
+    auto* sprite = b.object->GetComponent<SpriteRenderer>();
+    Vector2 size = sprite->drawnSize();
+    float k = CoverScale({size.x * std::fabs(b.baseScale.x), size.y * std::fabs(b.baseScale.y)}, view);
+    b.object->transform.localScale = b.baseScale * k;
+  }
 }
 
 void CameraFollow::Update() {
+  FitToScreen();  // a resized window re-fits the view before anything reads it this frame
   if (!target || !_lm || !_lm->CameraFollow) return;
   Vector3 camera = transform().position();
   // Once the camera has left the level it stays where it is.

@@ -21,8 +21,8 @@ inline constexpr const char* kAccessories = "/AccessoriesData.pv";
 // the run has no data folder (some tests), in which case nothing is read or written.
 std::string Path(const char* fileName);
 
-// A save file above this size is damaged: the largest the game writes (every level with long
-// lines) stays under 1 MiB, and decoding holds about 50 bytes per stored item.
+// A save file above this size is damaged: a full levels file (30 levels of 20 strokes of 100
+// points, bench_save_files) is 1.04 MiB, and decoding holds about 50 bytes per stored item.
 inline constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
 // Moves the file aside as damaged files are (kept, out of the way), logging why; nothing when it

@@ -64,6 +64,7 @@ void SettingsUI::Awake() {
   Wire(Right.get(), "Achievements", &SettingsUI::ShowAchievements);
   Wire(Right.get(), "Invite", &SettingsUI::Invite);
   Wire(Left.get(), "Credits/TouchDetect", &SettingsUI::OpenCredits);
+  Wire(Left.get(), "Fullscreen/TouchDetect", &SettingsUI::ToggleFullscreen);
   Wire(Left.get(), "Reset", &SettingsUI::ResetProgress);
   Wire(gameObject().Find("Placeholder"), "Credits/Close/TouchDetect", &SettingsUI::CloseCredits);
 }
@@ -134,6 +135,7 @@ void SettingsUI::RefreshSettings() {
       if (o) o->SetActive(false);
   }
 
+  SetText(Child(Left.get(), "Fullscreen/Caption"), Application::fullscreen() ? "WINDOW" : "FULL SCREEN");
   SetText(Child(Bottom.get(), "Version"), "<b>v" + Application::version() + "</b>");
   SetText(Child(Bottom.get(), "Id"), "ID: <b>" + PlayerPrefs::GetString(StoredKeys::kVelmoraID) + "</b>");
 }
@@ -190,6 +192,12 @@ void SettingsUI::ShowAchievements() {
 
 void SettingsUI::ShowLeaderboards() {
   if (_gm && _gm->_gpm && _gm->platform == "android" && _gm->_gpm->IsSignedIn()) _gm->_gpm->ShowLeaderboardUI();
+}
+
+void SettingsUI::ToggleFullscreen() {
+  PlayUiSound();
+  Application::SetFullscreen(!Application::fullscreen());
+  RefreshSettings();
 }
 
 void SettingsUI::OpenCredits() {

@@ -29,6 +29,8 @@ class SettingsUI : public engine::Component {
   void ResetProgress();
   void OpenLink(const std::string& url);
   void Invite();
+  // The window fills the screen or goes back to a window; the caption names what a tap does next.
+  void ToggleFullscreen();
 
   void RefreshSettings();
   void PostInfoToLeaderboards();

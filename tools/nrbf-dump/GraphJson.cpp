@@ -83,7 +83,7 @@ Json PrimitiveJson(const nrbf::Primitive& p) {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) return FloatJson(v);
         else if constexpr (std::is_same_v<T, char16_t>) return Utf8(v);
-        else if constexpr (std::is_same_v<T, nrbf::Decimal>) return v.text;
+        else if constexpr (std::is_same_v<T, nrbf::Decimal>) return v.text();
         else if constexpr (std::is_same_v<T, nrbf::TimeSpan>) return Json{{"$type", "TimeSpan"}, {"ticks", v.ticks}};
         else if constexpr (std::is_same_v<T, nrbf::DateTime>) {
           return Json{{"$type", "DateTime"}, {"ticks", v.raw & ((std::uint64_t{1} << 62) - 1)}, {"kind", v.raw >> 62}};

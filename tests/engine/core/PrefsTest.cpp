@@ -144,6 +144,12 @@ TEST(Prefs, StoresTheDocumentedTable) {
 
 // ---- damage, locks and odd rows ---------------------------------------------------------------
 
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -263,4 +269,28 @@ TEST(Prefs, RowsWithoutKeyOrKnownKindAreSkippedWithAWarning) {
   EXPECT_FALSE(p.HasKey("flipped"));
   EXPECT_TRUE(capture.Contains("skipped 3 preference row")) << capture.text;
   EXPECT_FALSE(p.recovered());
+}
+
+TEST(Prefs, AFlushThatKeepsFailingIsReportedOnceAndNothingIsLost) {
+  TempDir dir;
+  std::string path = dir.path() + "/prefs.db";
+  Prefs p;
+  ASSERT_TRUE(p.Open(path).ok());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);  // writes now fail
+  log::Capture capture;
+  p.SetInt("kept", 7);
+  p.FlushLogged();
+  p.FlushLogged();
+  EXPECT_EQ(Occurrences(capture.text, "preferences not saved"), 1u) << capture.text;
+  EXPECT_TRUE(p.dirty()) << "kept for the next try";
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  p.FlushLogged();
+  EXPECT_FALSE(p.dirty());
+  p.Close();
+  Prefs again;
+  ASSERT_TRUE(again.Open(path).ok());
+  EXPECT_EQ(again.GetInt("kept"), 7);
 }

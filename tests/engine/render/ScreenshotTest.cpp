@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, Screenshot, ::testing::Values("dummy", "no-su
                          });
 
 TEST(Screenshot, WithoutACameraOnlyOverlaysDraw) {
-  TestEngine t(64, 64, true);
+  TestEngine t(64, 48, true);  // 4:3: a square output would draw between bars
   auto* line = t.Add<LineRenderer>("Line");
   line->SetPositions({{-100, 0, 0}, {100, 0, 0}});
   line->SetWidth(100);
@@ -168,6 +168,49 @@ TEST(Screenshot, WriterGoesAwayWithTheRenderer) {
   }
   EXPECT_FALSE(app::ScreenshotWriter());
   EXPECT_EQ(RenderContext::Current(), nullptr);
+}
+
+TEST(LandscapeView, LandscapeShapesUseTheWholeOutputAndNarrowerOnesGetBars) {
+  struct Case {
+    int width, height;
+    SDL_Rect view;
+  } cases[] = {
+      {1024, 768, {0, 0, 1024, 768}},   {1280, 800, {0, 0, 1280, 800}},   {1280, 720, {0, 0, 1280, 720}},
+      {2560, 1080, {0, 0, 2560, 1080}}, {720, 1280, {0, 370, 720, 540}},  {1000, 1000, {0, 125, 1000, 750}},
+      {0, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SDL_Rect v = SdlRenderContext::LandscapeView(c.width, c.height);
+    EXPECT_TRUE(v.x == c.view.x && v.y == c.view.y && v.w == c.view.w && v.h == c.view.h)
+        << c.width << "x" << c.height << " gave " << v.x << "," << v.y << " " << v.w << "x" << v.h;
+  }
+}
+
+TEST(Screenshot, APortraitOutputDrawsALandscapeViewBetweenBlackBars) {
+  VideoDriver driver("dummy");
+  TestEngine t(180, 320, true);
+  ASSERT_NE(t.module->context(), nullptr);
+  RenderContext* ctx = RenderContext::Current();
+  EXPECT_EQ(ctx->width(), 180);
+  EXPECT_EQ(ctx->height(), 135) << "the interface and the camera see a 4:3 view";
+  auto* cam = t.Add<Camera>("Main Camera");
+  cam->backgroundColor = Color::FromBytes(51, 102, 204);
+  EXPECT_NEAR(cam->aspect(), 4.0f / 3, 1e-2f);
+  ctx->AddOverlay(1, [](RenderContext& r) { r.FillRect({0, 0, 20, 20}, Color::White()); });
+  t.engine->RunFrame(1.0 / 60);
+  TempContent out;
+  std::string path = out.dir + "/shot.png";
+  ASSERT_TRUE(app::ScreenshotWriter()(path));
+  SDL_Surface* shot = IMG_Load(path.c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 180);
+  EXPECT_EQ(shot->h, 320) << "the picture is the whole output, bars included";
+  const int top = (320 - 135) / 2;
+  ExpectPixel(shot, 90, top / 2, {0, 0, 0, 255}, "top bar");
+  ExpectPixel(shot, 90, 320 - top / 2, {0, 0, 0, 255}, "bottom bar");
+  ExpectPixel(shot, 90, 160, {51, 102, 204, 255}, "the view's background");
+  ExpectPixel(shot, 5, top + 5, {255, 255, 255, 255}, "the interface's origin is the view's corner");
+  SDL_FreeSurface(shot);
 }
 
 }  // namespace

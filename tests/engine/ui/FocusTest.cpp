@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,18 @@ struct Screen {
 
 struct Focus : ::testing::Test {
   UiWorld world;
-  void SetUp() override { world.engine->input().LoadBindings(""); }
+  // The actions' keys as the game binds them (a data-folder file, so the test does not depend on
+  // which content folder earlier tests left set).
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("pellavia-focus-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bindings.json") << R"({"Continue": {"keys": ["Return"], "buttons": ["a"]},
+      "Submit": {"keys": ["Return"], "buttons": ["a"]}, "TiltLeft": {"keys": ["Left"], "buttons": ["dpleft"]},
+      "NavigateLeft": {"keys": ["Left"], "buttons": ["dpleft"]}})";
+    world.engine->input().LoadBindings(dir.string());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
 
   Screen Make(const std::string& name, int count, int cols, int order) {
     Screen s;

@@ -76,6 +76,23 @@ TEST(CanvasScaling, BlendsWidthAndHeightRatios) {
   }
 }
 
+TEST(CanvasScaling, AnExpandingCanvasHoldsTheWholeReferenceAtEveryShape) {
+  struct Case {
+    Vector2 screen, canvas;
+  } cases[] = {
+      {{1024, 768}, {1920, 1440}}, {{1280, 800}, {1920, 1200}}, {{1280, 720}, {1920, 1080}},
+      {{2560, 1080}, {2560, 1080}}, {{720, 540}, {1920, 1440}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+    float k = Canvas::ExpandScaleFor(c.screen, {1920, 1080});
+    EXPECT_NEAR(c.screen.x / k, c.canvas.x, 0.5f);
+    EXPECT_NEAR(c.screen.y / k, c.canvas.y, 0.5f);
+  }
+  Canvas canvas;
+  EXPECT_TRUE(canvas.expand) << "screens expand unless they ask otherwise";
+}
+
 TEST(CanvasScaling, ScreenRectanglesFollowTheScreenSize) {
   for (auto [w, h] : {std::pair{1920, 1080}, {1280, 720}, {1024, 768}}) {
     SCOPED_TRACE(::testing::Message() << w << "x" << h);

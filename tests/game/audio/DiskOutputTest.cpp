@@ -72,7 +72,7 @@ TEST_F(DiskOutput, EffectsAndMusicAreHeardAndNothingOnceBothAreSwitchedOff) {
   // Play with nothing drawn: the Play click, the rider's fall and the music.
   const std::vector<std::string> play = {kCloseDailyReward, R"({"frame": 40, "action": "Continue", "state": "press"})",
                                          R"({"frame": 41, "action": "Continue", "state": "release"})"};
-  const auto heard = Run("heard", play, 900);
+  const auto heard = Run("heard", play, 300);
   ASSERT_GT(heard.size(), 44100u / 10) << "the disk driver wrote a tenth of a second at least";
   EXPECT_GT(Audible(heard), 1000);
   EXPECT_GT(Audible(heard, heard.size() / 2), 0) << "the music goes on after the first effects";
@@ -85,10 +85,8 @@ TEST_F(DiskOutput, EffectsAndMusicAreHeardAndNothingOnceBothAreSwitchedOff) {
     switchOff.push_back(line);
   Run("switching", switchOff, 100);
 
-  const auto muted = Run("muted", play, 900);
-  // The driver creates its file when the device opens; how much it then writes follows the wall
-  // clock (a quiet run of 900 headless frames can end after two buffers), so the length proves nothing.
-  ASSERT_TRUE(fs::exists(dir / "muted.raw")) << "the device was open";
+  const auto muted = Run("muted", play, 300);
+  ASSERT_GT(muted.size(), 44100u / 10) << "the device was open";
   EXPECT_EQ(Audible(muted), 0);
   EXPECT_EQ(std::count(muted.begin(), muted.end(), std::int16_t{0}), static_cast<long>(muted.size()));
 }

@@ -43,8 +43,8 @@ struct ScriptedRun {
 
 const std::vector<std::string> kPlayThenPause = {
     R"({"frame": 10, "button": "GameManager/PopupCanvas/DailyPopup/Placeholder/Close"})",  // the first day's reward
-    R"({"frame": 20, "action": "Continue", "state": "press"})",
-    R"({"frame": 21, "action": "Continue", "state": "release"})",
+    R"({"frame": 30, "action": "Continue", "state": "press"})",  // once the pop-up has closed
+    R"({"frame": 31, "action": "Continue", "state": "release"})",
     R"({"frame": 60, "button": "GameManager/GameplayCanvas/Pause/TouchDetect"})",
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+
 #include "LevelWorld.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/app/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/LevelUI.h"
@@ -155,6 +157,52 @@ TEST(TargetArrow, PointsAtAnOffScreenChestFromTheScreenEdge) {
   chest->transform.SetPosition({0, 0, 0});
   world.Frames();
   EXPECT_TRUE(picture->enabled()) << "outside the run the arrow keeps its state";
+}
+
+
+// The window shapes the game is played at; a portrait window is drawn as a 4:3 view between bars
+// by the renderer, so the camera only ever sees these shapes.
+struct Shape {
+  int width, height;
+};
+constexpr Shape kWindowShapes[] = {{1280, 720}, {1024, 768}, {1280, 800}, {2560, 1080}, {1280, 720}};
+
+TEST(CameraFit, AResizedWindowRefitsTheViewAndTheSkyStillReachesTheEdges) {
+  constexpr float kHalfHeight = 16;
+  const Vector2 skySize{2 * kHalfHeight * 1920.0f / 1080, 2 * kHalfHeight};  // exactly a 16:9 view
+  engine::app::CurrentDisplay().width = 1280;
+  engine::app::CurrentDisplay().height = 720;
+  {
+    EngineOptions o;
+    o.headless = true;
+    Engine engine(o);
+    GameObject* camObject = engine.CreateObject("Main Camera");
+    camObject->SetActive(false);
+    camObject->tag = "MainCamera";
+    auto* cam = camObject->AddComponent<Camera>();
+    cam->orthographicSize = kHalfHeight;
+    camObject->AddComponent<CameraFollow>();
+    GameObject* sky = engine.CreateObject("Sky", camObject);
+    sky->AddComponent<SpriteRenderer>()->size = skySize;
+    camObject->SetActive(true);
+    // One running camera through every shape in turn, as a player dragging the window's edge.
+    for (Shape s : kWindowShapes) {
+      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
+      engine::app::CurrentDisplay().width = s.width;
+      engine::app::CurrentDisplay().height = s.height;
+      engine.RunFrame(1.0 / 60);
+      CameraView view = cam->View();
+      EXPECT_NEAR(cam->orthographicSize, CameraFollow::FittedHalfHeight(kHalfHeight, float(s.width), float(s.height)),
+                  1e-4f);
+      Vector2 scale = sky->transform.lossyScale();
+      EXPECT_GE(skySize.x * scale.x / 2, view.halfWidth - 1e-3f) << "sky reaches the left and right edges";
+      EXPECT_GE(skySize.y * scale.y / 2, view.halfHeight - 1e-3f) << "sky reaches the top and bottom edges";
+      EXPECT_NEAR(scale.x, scale.y, 1e-5f) << "the sky keeps its proportions";
+    }
+    EXPECT_NEAR(sky->transform.lossyScale().x, 1, 1e-5f) << "back at 16:9 the sky is its own size again";
+  }
+  engine::app::CurrentDisplay().width = 1280;
+  engine::app::CurrentDisplay().height = 720;
 }
 
 }  // namespace

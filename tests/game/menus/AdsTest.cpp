@@ -138,6 +138,43 @@ TEST(Ads, WhileAVideoShowsTheGameKeysDoNothing) {
   EXPECT_EQ(w.hub()->LevelState, "drawing") << "Return does not start the run under the video";
 }
 
+struct DropCase {
+  const char* name;
+  bool ready;
+  const char* outcome;
+  bool collected;
+};
+class DropAd : public ::testing::TestWithParam<DropCase> {};
+
+// The completion screen's drop is collected by its own rewarded video only; without one it is free.
+TEST_P(DropAd, TheDropIsCollectedByItsOwnWatchedVideo) {
+  const DropCase& c = GetParam();
+  gametest::DataDir data;
+  MenuWorld w(data.path);
+  w.Start();
+  w.Set("platform.ads.rewardedReady", c.ready ? "true" : "false");
+  w.Set("platform.ads.outcome", c.outcome);
+  ShopManager& shop = w.shop();
+  shop.LoadAccessories();
+  int cap = Accessories::GetIndexByName("cap");
+  ASSERT_EQ(w.levels()->AllLevels[0].AccessoriesDrop, std::vector<std::string>{"cap"});
+  shop.AccessoriesUnlockedData[cap] = true;
+  GameObject* panel = w.hub()->CompletedCanvas->Find("LeftSide/AccessoriesDrop");
+  panel->SetActive(true);
+  w.ui().CollectAccessories(true);
+  w.Frames(kAdFrames);
+  EXPECT_EQ(shop.AccessoriesCollectedData[cap], c.collected);
+  EXPECT_EQ(panel->activeSelf(), !c.collected);
+  EXPECT_EQ(w.levels()->AllLevels[1].Unlocked, c.collected && c.ready) << "a watched drop video also opens the next level";
+  EXPECT_EQ(SavedUnlocked(1), c.collected && c.ready);
+}
+INSTANTIATE_TEST_SUITE_P(Ads, DropAd,
+                         ::testing::Values(DropCase{"finished", true, "finished", true},
+                                           DropCase{"skipped", true, "skipped", false},
+                                           DropCase{"failed", true, "failed", false},
+                                           DropCase{"not_ready", false, "finished", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Ads, NotReadyShowsNothing) {
   gametest::DataDir data;
   MenuWorld w(data.path);

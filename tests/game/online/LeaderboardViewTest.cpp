@@ -99,6 +99,14 @@ TEST_F(LeaderboardView, EqualScoresSortByTimeThenKeepArrival) {
   EXPECT_EQ(TextAt(Row(5), "Name"), "You");
 }
 
+TEST_F(LeaderboardView, AFriendsNameShowsAsTypedNeverAsMarkup) {
+  lb->AllPlayers = {{"<color=#FF0000>Eve</color> <b>Top</b>", 90, 3.0f, {}, false}};
+  Build();
+  Text* name = Row(0)->Find("Name")->GetComponent<Text>();
+  EXPECT_EQ(name->text, "<color=#FF0000>Eve</color> <b>Top</b>");
+  EXPECT_FALSE(name->richText) << "a name from the server cannot restyle the board";
+}
+
 TEST_F(LeaderboardView, ThePlayersRowIsColouredAndShowsTheDrawnHeadWithItsAccessories) {
   PlayerManager& pm = online.player();
   pm.PlayerColor = "red1";

@@ -307,7 +307,7 @@ TEST(WholeSession, AutoLoginAtBootPutsTheFriendsOnTheLeaderboard) {
   GameManager& gm = *world.hub();
   EXPECT_TRUE(gm.FacebookConnected) << "logged in while the first level loaded";
   HttpClient* http = HttpModule::Current();
-  ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+  ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] { return http->ActiveCount() == 0; }));
   world.Frames(3);
 
   bool profilePosted = false;
@@ -332,7 +332,7 @@ TEST(WholeSession, AutoLoginAtBootPutsTheFriendsOnTheLeaderboard) {
 
   // Asked again now that every picture is in, so the board does not depend on which came first.
   world.level()->StartRoutine(gm._lb->GetOtherPlayers(0));
-  ASSERT_TRUE(world.FramesUntil([&] { return http->ActiveCount() == 0; }, 6000));
+  ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] { return http->ActiveCount() == 0; }));
   world.Frames(3);
   gm.CompletedCanvas->SetActive(true);
   gm._lb->CreateLeaderboard();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/Files.h"
 #include "engine/core/Input.h"
 #include "engine/core/Prefs.h"
@@ -143,6 +144,20 @@ TEST(Settings, VersionAndIdentifierAreShown) {
   GameObject* bottom = h.hub().SettingsCanvas->Find("Placeholder/Settings/Bottom");
   EXPECT_EQ(bottom->Find("Version")->GetComponent<Text>()->text.rfind("<b>v", 0), 0u);
   EXPECT_EQ(bottom->Find("Id")->GetComponent<Text>()->text, "ID: <b>3f2b8c1e-7d4a-4b6e-9a0f-5c8d2e1b7a94</b>");
+}
+
+TEST(Settings, TheFullScreenToggleFlipsTheWishAndItsCaption) {
+  Hub h;
+  h.OpenSettings();
+  GameObject* toggle = h.hub().SettingsCanvas->Find("Placeholder/Settings/Left/Fullscreen");
+  auto caption = [&] { return toggle->Find("Caption")->GetComponent<Text>()->text; };
+  ASSERT_FALSE(Application::fullscreen());
+  EXPECT_EQ(caption(), "FULL SCREEN");
+  ASSERT_TRUE(toggle->Find("TouchDetect")->GetComponent<Button>()->Click());
+  EXPECT_TRUE(Application::fullscreen());
+  EXPECT_EQ(caption(), "WINDOW");
+  ASSERT_TRUE(toggle->Find("TouchDetect")->GetComponent<Button>()->Click());
+  EXPECT_FALSE(Application::fullscreen());
 }
 
 TEST(Settings, CreditsOpenAndCloseWithTheirPhase) {
@@ -284,6 +299,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, BackOnScreen,
                                            ScreenCase{"levels", &LevelUI::OpenLevelsMenu, &GameManager::LevelMenuCanvas},
                                            ScreenCase{"settings", &LevelUI::OpenSettings, &GameManager::SettingsCanvas}),
                          [](const auto& info) { return std::string(info.param.phase); });
+
+TEST(Keys, APopupInFrontKeepsTheLevelsKeysFromTheLevel) {
+  Hub h;
+  h.world.Spawn("info");
+  ASSERT_TRUE(h.world.OpensWithin("info"));
+  h.world.Feed([](Input& in) { in.PressAction("Continue"); });
+  h.world.Frames(2);
+  EXPECT_EQ(h.hub().LevelState, "drawing") << "Return under the pop-up does not start the run";
+  h.world.Feed([](Input& in) { in.ReleaseAction("Continue"); });
+  ASSERT_TRUE(h.world.Click("Placeholder/Close"));
+  ASSERT_TRUE(h.world.ClosedWithin());
+  h.world.Feed([](Input& in) { in.PressAction("Continue"); });
+  h.world.Frames(2);
+  EXPECT_EQ(h.hub().LevelState, "playing");
+}
 
 TEST(Back, DoesNothingWhilePlayingOrOnWebgl) {
   {
