@@ -61,6 +61,11 @@ void Tutorial::StopDraw() {
 }
 
 void Tutorial::Update() {
+  // The drawing hints are for the drawing phase: once the run starts they would trace over the ride.
+  if ((TutorialPart == 1 || TutorialPart == 2) && _gm && _gm->LevelState == "playing" && _anim) {
+    for (const char* flag : {"Tutorial1", "Tutorial21", "Tutorial23"})
+      if (_anim->GetBool(flag)) _anim->SetBool(flag, false);
+  }
   if (!Line || !TargetObject) return;
   // The hint animations hide the marker between two passes: the next pass traces afresh.
   if (!TargetObject->activeInHierarchy()) {

@@ -257,6 +257,21 @@ TEST(LessonContent, TheDrawingHintTracesTheMarkersPathAndStartsAfreshEachPass) {
   EXPECT_FALSE(t->pointsList.empty()) << "the next pass traces again";
 }
 
+TEST(LessonContent, TheDrawingHintStopsWhenTheRunStarts) {
+  leveltest::DataDir data;
+  LevelWorld world(data.path);
+  world.NewScene();
+  world.MakeLevel();
+  GameObject* hint = Instantiate(leveltest::LoadPrefab("prefabs/tutorial/DrawHint.json"), Vector3(2, 1, 0));
+  world.GameSeconds(1.0f);
+  ASSERT_TRUE(hint->FindChild("LineFollow")->activeSelf());
+  world.hub()->LevelState = "playing";
+  world.GameSeconds(0.5f);
+  EXPECT_FALSE(hint->GetComponent<Animator>()->GetBool("Tutorial1"));
+  EXPECT_FALSE(hint->FindChild("LineFollow")->activeSelf()) << "no hand over the ride";
+  EXPECT_TRUE(hint->GetComponent<Tutorial>()->pointsList.empty());
+}
+
 TEST(LessonContent, TheOverlayAndTheZonesLoad) {
   for (const char* path : {"prefabs/tutorial/CanvasOverlay.json", "prefabs/tutorial/LessonZone.json"}) {
     SCOPED_TRACE(path);
