@@ -23,11 +23,11 @@ def env(attack=0.002, decay=0.0, sustain=1.0, release=0.01):
 
 
 class Song:
-    def __init__(self, spec):
-        self.spec = spec
-        self.rng = random.Random(spec["seed"])
-        self.root = spec["root"]
-        self.scale = SCALES[spec["scale"]]
+    def __init__(self, plan):
+        self.plan = plan
+        self.rng = random.Random(plan["seed"])
+        self.root = plan["root"]
+        self.scale = SCALES[plan["scale"]]
         self.beats_per_bar = 4
 
     def degree(self, d, octave_base):
@@ -41,8 +41,8 @@ class Song:
     def bars(self):
         """(section, bar index in section, chord degree) for every bar of the song."""
         out = []
-        for section in self.spec["form"]:
-            for i, chord in enumerate(self.spec["sections"][section]):
+        for section in self.plan["form"]:
+            for i, chord in enumerate(self.plan["sections"][section]):
                 out.append((section, i, chord))
         return out
 
@@ -52,15 +52,15 @@ class Song:
         """A phrase per section, made once and played at every return of the section."""
         phrases = {}
         notes = []
-        rhythms = self.spec["rhythms"]
+        rhythms = self.plan["rhythms"]
         for section, i, chord in self.bars():
             key = (section, i)
-            if section in self.spec.get("quiet_melody", []):
+            if section in self.plan.get("quiet_melody", []):
                 notes.append({"rest": self.beats_per_bar})
                 continue
             if key not in phrases:
                 rhythm = self.rng.choice(rhythms)
-                tones = self.chord_tones(chord, 60 + 12 * self.spec.get("melody_octave", 0))
+                tones = self.chord_tones(chord, 60 + 12 * self.plan.get("melody_octave", 0))
                 bar = []
                 pitch = self.rng.choice(tones)
                 for k, beats in enumerate(rhythm):
@@ -71,17 +71,17 @@ class Song:
                         pitch = self.rng.choice(tones)  # strong beats and some others on chord tones
                     else:
                         # a step along the scale from the last note
-                        steps = [n for n in (self.degree(d, 60 + 12 * self.spec.get("melody_octave", 0))
+                        steps = [n for n in (self.degree(d, 60 + 12 * self.plan.get("melody_octave", 0))
                                              for d in range(-3, 12)) if abs(n - pitch) <= 4 and n != pitch]
                         pitch = self.rng.choice(steps)
                     bar.append({"note": name(pitch), "beats": beats})
                 phrases[key] = bar
             notes.extend(phrases[key])
-        notes[-1:] = [{"note": name(self.degree(0, 60 + 12 * self.spec.get("melody_octave", 0))), "beats": 4}]
+        notes[-1:] = [{"note": name(self.degree(0, 60 + 12 * self.plan.get("melody_octave", 0))), "beats": 4}]
         return notes
 
     def bass(self):
-        pattern = self.spec["bass_pattern"]  # (beats, scale step above the chord root) pairs; step None = rest
+        pattern = self.plan["bass_pattern"]  # (beats, scale step above the chord root) pairs; step None = rest
         notes = []
         for _, _, chord in self.bars():
             for beats, step in pattern:
@@ -100,11 +100,11 @@ class Song:
     def drum(self, part):
         """The part's one-bar pattern (1 = hit, 0 = silence, per step) over every bar; sections in
         `drumless` rest."""
-        pattern = self.spec["drums"][part]
+        pattern = self.plan["drums"][part]
         step = self.beats_per_bar / len(pattern)
         notes = []
         for section, _, _ in self.bars():
-            if section in self.spec.get("drumless", []):
+            if section in self.plan.get("drumless", []):
                 notes.append({"rest": self.beats_per_bar})
                 continue
             for hit in pattern:
@@ -122,7 +122,7 @@ class Song:
     # ---- recipe --------------------------------------------------------------------------------
 
     def recipe(self):
-        s = self.spec
+        s = self.plan
         tempo = s["tempo"]
         total_beats = len(self.bars()) * self.beats_per_bar
         voices = [
@@ -250,8 +250,8 @@ def strip(value):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../content/sounds/songs")
     os.makedirs(out, exist_ok=True)
-    for title, spec in SONGS.items():
-        recipe = strip(Song(spec).recipe())
+    for title, plan in SONGS.items():
+        recipe = strip(Song(plan).recipe())
         with open(os.path.join(out, title + ".json"), "w") as f:
             f.write(json.dumps(recipe, separators=(",", ":")) + "\n")
         print(f"{title}: {recipe['length']} s")
