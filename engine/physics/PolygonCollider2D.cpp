@@ -22,20 +22,14 @@ void PolygonCollider2D::SetPathCount(int count) {
 }
 
 Status PolygonCollider2D::SetPath(int index, const Path& points) {
-  Status s = index < 0 ? Status::Error("path index must not be negative") : Status::Ok();
+  if (index < 0) {
+    log::Warning("PolygonCollider2D on \"" + gameObject().Path() + "\": path index must not be negative");
+    return Status::Error("path index must not be negative");
+  }
   std::vector<Path> paths = paths_;
-  if (s) {
-    if (static_cast<size_t>(index) >= paths.size()) paths.resize(static_cast<size_t>(index) + 1);
-    paths[index] = points;
-    s = points.size() < 3 ? Status::Error("path " + std::to_string(index) + ": fewer than 3 points") : Split(paths);
-  }
-  if (!s) {
-    log::Warning("PolygonCollider2D on \"" + gameObject().Path() + "\": " + s.message());
-    return s;
-  }
-  paths_ = std::move(paths);
-  Rebuild();
-  return Status::Ok();
+  if (static_cast<size_t>(index) >= paths.size()) paths.resize(static_cast<size_t>(index) + 1);
+  paths[index] = points;
+  return SetPaths(std::move(paths));
 }
 
 Status PolygonCollider2D::SetPaths(std::vector<Path> paths) {
