@@ -97,6 +97,9 @@ class Engine {
   void StopRoutines(Component& owner);
   void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
   void AdoptRoutine(std::shared_ptr<RoutineState> state);
+  // True while the end-of-frame pass of routines runs: a wait for the end of frame started there
+  // waits for the next frame's.
+  bool runningEndOfFrameRoutines() const { return atEndOfFrame_; }
   // Calls a component callback, logging (not propagating) what it throws.
   template <class F>
   void Call(Component& c, const char* what, F&& f);
@@ -134,6 +137,7 @@ class Engine {
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<PendingDestroy> destroyQueue_;
   double fixedAccumulator_ = 0;
+  bool atEndOfFrame_ = false;
 };
 
 template <class F>
