@@ -26,6 +26,15 @@ struct EngineOptions {
   std::string dataDir;     // empty: no data folder (no prefs, no log file)
 };
 
+// What game code asked of the application (Application's setters): the window and the frame loop
+// follow it.
+struct ApplicationState {
+  int targetFrameRate = 60;
+  bool neverSleep = false;
+  int quality = 0;
+  bool fullscreen = false;
+};
+
 class Engine {
  public:
   explicit Engine(EngineOptions options = {});
@@ -41,6 +50,7 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Settings& settings() { return *settings_; }
   SceneManager& scenes() { return *scenes_; }
+  ApplicationState& application() { return application_; }
 
   // Runs one whole frame. realDeltaSeconds is the measured (or, headless, fixed) frame time.
   void RunFrame(double realDeltaSeconds);
@@ -138,6 +148,7 @@ class Engine {
   std::vector<PendingDestroy> destroyQueue_;
   double fixedAccumulator_ = 0;
   bool atEndOfFrame_ = false;
+  ApplicationState application_;
 };
 
 template <class F>
