@@ -143,6 +143,34 @@ void Lengths(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_CommitAndUndo)->Apply(Lengths)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// Undo pressed in the same frame as the drag that made the stroke ends: no physics step has taken
+// in the new fixtures yet when they are destroyed.
+void BM_UndoInTheFrameOfTheCommit(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  Level level;
+  Drawing& d = *level.drawing;
+  std::vector<Vector2> points = StrokeOf(kSimple, count, d.Gap);
+  for (Vector2& p : points) p.y += 500;
+  std::vector<double> commitMs, undoMs;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    d.RestoreStroke(points, count - 1);
+    commitMs.push_back(MsSince(t0));
+    t0 = std::chrono::steady_clock::now();
+    d.Undo();
+    undoMs.push_back(MsSince(t0));
+    state.SetIterationTime((commitMs.back() + undoMs.back()) / 1000);
+    level.engine->RunFrame(1.0 / 60);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["commit_ms"] = median(commitMs);
+  state.counters["undo_ms"] = median(undoMs);
+}
+BENCHMARK(BM_UndoInTheFrameOfTheCommit)->Arg(250)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

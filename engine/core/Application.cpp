@@ -15,16 +15,7 @@ extern char** environ;
 
 namespace engine {
 namespace {
-struct AppState {
-  int targetFrameRate = 60;
-  bool neverSleep = false;
-  int quality = 0;
-  bool fullscreen = false;
-};
-AppState& State() {
-  static AppState s;
-  return s;
-}
+ApplicationState& State() { return Engine::Get().application(); }
 }  // namespace
 
 bool IsSafeUrl(const std::string& url) {

@@ -19,7 +19,6 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 constexpr double kMaxFixedBacklog = 1.0 / 3.0;  // game seconds of fixed steps one frame may run
-bool gAtEndOfFrame = false;
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -397,7 +396,7 @@ bool Engine::WaitOver(const RoutineState& s, bool endOfFrame) const {
 }
 
 void Engine::RunRoutines(bool endOfFrame) {
-  gAtEndOfFrame = endOfFrame;
+  atEndOfFrame_ = endOfFrame;
   // A routine that finishes can release a parent waiting on it; later passes resume those parents
   // in the same frame.
   for (int pass = 0; pass < 64; ++pass) {
@@ -416,7 +415,7 @@ void Engine::RunRoutines(bool endOfFrame) {
     }
     if (!finishedAny) break;
   }
-  gAtEndOfFrame = false;
+  atEndOfFrame_ = false;
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
     if (!s->done || s->running) return false;
     if (s->coroutine) {
@@ -487,7 +486,10 @@ void Suspend(Routine::Handle h, WaitKind kind, double deadline) {
   s->wait = kind;
   s->deadline = deadline;
   s->waitFrame = TheClock().frame;
-  if (kind == WaitKind::EndOfFrame) s->deadline = gAtEndOfFrame ? 0 : 1;  // 1: may run this frame
+  if (kind == WaitKind::EndOfFrame) {
+    Engine* engine = Engine::TryGet();
+    s->deadline = engine && engine->runningEndOfFrameRoutines() ? 0 : 1;  // 1: may run this frame
+  }
 }
 double GameTime() { return TheClock().time; }
 double RealTime() { return TheClock().unscaledTime; }

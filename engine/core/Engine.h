@@ -26,6 +26,15 @@ struct EngineOptions {
   std::string dataDir;     // empty: no data folder (no prefs, no log file)
 };
 
+// What game code asked of the application (Application's setters): the window and the frame loop
+// follow it.
+struct ApplicationState {
+  int targetFrameRate = 60;
+  bool neverSleep = false;
+  int quality = 0;
+  bool fullscreen = false;
+};
+
 class Engine {
  public:
   explicit Engine(EngineOptions options = {});
@@ -41,6 +50,7 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   Settings& settings() { return *settings_; }
   SceneManager& scenes() { return *scenes_; }
+  ApplicationState& application() { return application_; }
 
   // Runs one whole frame. realDeltaSeconds is the measured (or, headless, fixed) frame time.
   void RunFrame(double realDeltaSeconds);
@@ -97,6 +107,9 @@ class Engine {
   void StopRoutines(Component& owner);
   void ResumeRoutine(const std::shared_ptr<RoutineState>& state);
   void AdoptRoutine(std::shared_ptr<RoutineState> state);
+  // True while the end-of-frame pass of routines runs: a wait for the end of frame started there
+  // waits for the next frame's.
+  bool runningEndOfFrameRoutines() const { return atEndOfFrame_; }
   // Calls a component callback, logging (not propagating) what it throws.
   template <class F>
   void Call(Component& c, const char* what, F&& f);
@@ -134,6 +147,8 @@ class Engine {
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<PendingDestroy> destroyQueue_;
   double fixedAccumulator_ = 0;
+  bool atEndOfFrame_ = false;
+  ApplicationState application_;
 };
 
 template <class F>

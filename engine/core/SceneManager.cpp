@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
@@ -53,6 +54,13 @@ void SceneManager::LoadScene(int buildIndex) {
   }
   pendingSync_ = buildIndex;
 }
+
+void SceneManager::LoadSceneThrough(int through, int target) {
+  onwardTarget_ = target;
+  LoadScene(through);
+}
+
+int SceneManager::TakeOnwardTarget() { return std::exchange(onwardTarget_, -1); }
 
 void SceneManager::LoadScene(const std::string& name) {
   int index = BuildIndexOf(name);

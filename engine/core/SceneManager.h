@@ -54,6 +54,11 @@ class SceneManager {
   Status LoadSceneNow(int buildIndex);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // A change that passes through another scene first (a loading screen): loads `through` at the end
+  // of this frame and keeps `target` for that scene to take.
+  void LoadSceneThrough(int through, int target);
+  // The target kept by LoadSceneThrough, or -1; taking it clears it.
+  int TakeOnwardTarget();
 
   // Listeners run after every object of the new scene woke, before any Start. A listener dies
   // with its owner component.
@@ -67,6 +72,7 @@ class SceneManager {
 
  private:
   void NotifyLoaded(Scene& scene);
+  int onwardTarget_ = -1;
   struct Entry {
     std::string path, name;
   };

@@ -62,7 +62,7 @@ class GraphMatcher {
     const auto& p = std::get<ArrayObject>(x);
     const auto& q = std::get<ArrayObject>(y);
     return p.shape == q.shape && p.lengths == q.lengths && p.lowerBounds == q.lowerBounds && p.itemType == q.itemType &&
-           SameValues(p.items, q.items);
+           p.primitives == q.primitives && SameValues(p.items, q.items);
   }
 
   const Graph& a_;

@@ -4,6 +4,7 @@
 // (the same string instance in two members) are plain data.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,7 +98,7 @@ struct ObjectRef {
 };
 // What a member or an array item holds.
 using Value = std::variant<Null, Primitive, ObjectRef>;
-// Decoding holds one Value per stored item: this keeps a stream's memory within ~24x its bytes.
+// Members and object-array items hold one Value each.
 static_assert(sizeof(Value) <= 24);
 
 struct MemberType {
@@ -145,6 +146,44 @@ struct ClassObject {
   const Value* Member(std::string_view name) const;
 };
 
+template <class Variant>
+struct ColumnsOf;
+template <class... Ts>
+struct ColumnsOf<std::variant<Ts...>> {
+  using type = std::variant<std::vector<Ts>...>;
+};
+
+// The items of an array declared to hold one primitive type, kept contiguously in their C++ form
+// (a Boolean takes one bit, an Int32 four bytes, a Double eight), not as one 24-byte Value each:
+// a 4 MiB Boolean array decoded to 96 MiB as Values.
+class PrimitiveItems {
+ public:
+  using Columns = ColumnsOf<PrimitiveStorage>::type;
+
+  PrimitiveItems() : PrimitiveItems(PrimitiveType::Boolean) {}
+  explicit PrimitiveItems(PrimitiveType type);
+  template <class T>
+    requires IsAlternativeOf<T, PrimitiveStorage>::value
+  explicit PrimitiveItems(std::vector<T> values) : columns_(std::in_place_type<std::vector<T>>, std::move(values)) {}
+
+  PrimitiveType type() const;
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  void reserve(std::size_t n);
+  // Appends the value; false (nothing appended) when it is of another type.
+  bool Append(const Primitive& value);
+  Primitive At(std::size_t i) const;
+  // The items when they are of type T, or nullptr.
+  template <class T>
+  const std::vector<T>* get() const { return std::get_if<std::vector<T>>(&columns_); }
+
+  // By bit pattern, as Primitive compares; two empty columns are equal whatever their type.
+  bool operator==(const PrimitiveItems& other) const;
+
+ private:
+  Columns columns_;
+};
+
 enum class ArrayShape : std::uint8_t { Single, Jagged, Rectangular };
 
 struct ArrayObject {
@@ -152,10 +191,18 @@ struct ArrayObject {
   std::vector<std::int32_t> lengths;      // one per dimension
   std::vector<std::int32_t> lowerBounds;  // empty when every bound is 0
   MemberType itemType;
-  std::vector<Value> items;  // row-major
+  // Row-major. When itemType is Primitive the items are in `primitives` and this stays empty; the
+  // writer refuses a primitive array with items here (a null, or a value of another type).
+  std::vector<Value> items;
+  PrimitiveItems primitives;
 
-  // A one-dimensional, zero-based array of the given items.
+  // Items of either kind.
+  std::size_t size() const { return itemType.kind == BinaryType::Primitive ? primitives.size() + items.size() : items.size(); }
+
+  // A one-dimensional, zero-based array of the given items. Primitives of a primitive item type go
+  // to `primitives` when every item is one of that type.
   static ArrayObject Of(MemberType itemType, std::vector<Value> items);
+  static ArrayObject Of(PrimitiveItems items);
 };
 
 struct StringObject {
@@ -169,7 +216,9 @@ struct Object {
 };
 
 struct Graph {
-  std::vector<Object> objects;
+  // A deque, not a vector: a vector's growth held the old and the new block at once, which was most
+  // of the peak while a full levels file (63,000 objects) decoded.
+  std::deque<Object> objects;
   std::uint32_t root = 0;
 
   ObjectRef Add(ClassObject c);

@@ -239,11 +239,22 @@ class StreamReader {
                  std::to_string(in_.Remaining()) + " remain");
       }
     }
+    if (array.itemType.kind == BinaryType::Primitive) {
+      // Raw values refer to nothing, so they are read before the array joins the graph.
+      ReadPrimitiveItems(array, static_cast<std::size_t>(count));
+      return AddObject(id, at, std::move(array));
+    }
     array.items.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, in_.Remaining())));
     const MemberType itemType = array.itemType;
     const std::uint32_t index = AddObject(id, at, std::move(array));
     ReadSlots(index, static_cast<std::size_t>(count), itemType, /*inArray=*/true, depth);
     return index;
+  }
+
+  void ReadPrimitiveItems(ArrayObject& array, std::size_t count) {
+    array.primitives = PrimitiveItems(array.itemType.primitive);
+    array.primitives.reserve(count);  // the length was checked against the bytes that remain
+    for (std::size_t i = 0; i < count; ++i) array.primitives.Append(ReadPrimitive(in_, array.itemType.primitive));
   }
 
   void ReadBinaryArrayHeader(ArrayObject& array) {

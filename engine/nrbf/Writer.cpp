@@ -217,7 +217,13 @@ class StreamWriter {
       count *= static_cast<std::uint64_t>(n);
       if (count > static_cast<std::uint64_t>(kMaxId)) Fail("array has more than 2^31-1 items");
     }
-    if (count != a.items.size()) Fail("array items do not match its lengths");
+    const bool primitive = a.itemType.kind == BinaryType::Primitive;
+    if (primitive && !a.items.empty()) Fail("a primitive array holds a null or a value outside its compact items");
+    if (!primitive && !a.primitives.empty()) Fail("an array of objects holds compact primitive items");
+    if (primitive && !a.primitives.empty() && a.primitives.type() != a.itemType.primitive) {
+      Fail("primitive value does not match its declared type");
+    }
+    if (count != (primitive ? a.primitives.size() : a.items.size())) Fail("array items do not match its lengths");
     bool offset = false;
     for (std::int32_t b : a.lowerBounds) offset = offset || b != 0;
 
@@ -247,6 +253,7 @@ class StreamWriter {
     }
     // Only single arrays collect nulls into runs; the .NET writer writes the others one by one.
     const SlotContext context = a.shape == ArrayShape::Single ? SlotContext::SingleArrayItem : SlotContext::OtherArrayItem;
+    for (std::size_t i = 0; i < a.primitives.size(); ++i) WritePrimitive(out_, a.primitives.At(i));
     for (const Value& item : a.items) WriteSlot(a.itemType, item, context, 0);
     FlushNulls();
   }

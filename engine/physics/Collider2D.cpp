@@ -14,6 +14,12 @@ namespace {
 
 std::uint64_t gNextColliderId = 1;
 
+// A collider with this many fixtures pairs the world's new proxies before it destroys them (see
+// PhysicsWorld::PairNewProxies). Undoing a stroke in the frame of its commit (bench_drawing):
+// pairing costs about 0.2 us a fixture, the search it saves about 0.4 ns a fixture per pending
+// proxy, so it pays from about 540 fixtures made that frame (250: 0.06 ms without, 0.09 ms with).
+constexpr std::size_t kPairBeforeDestroyingFixtures = 512;
+
 // Pose changes of a child collider smaller than this are float noise, not a move.
 constexpr float kPlacementTolerance = 1e-4f;
 
@@ -94,6 +100,7 @@ void Collider2D::CreateFixtures() {
 
 void Collider2D::DestroyFixtures() {
   b2Body* b = body_ ? body_->body() : nullptr;
+  if (PhysicsWorld* w = b && fixtures_.size() >= kPairBeforeDestroyingFixtures ? body_->world() : nullptr) w->PairNewProxies();
   // Newest first: Box2D keeps a body's fixtures newest first and searches that list for each one it
   // destroys, so this order finds each at the head (oldest first made undoing a long stroke quadratic).
   if (b)

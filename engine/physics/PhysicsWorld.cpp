@@ -105,6 +105,12 @@ void PhysicsWorld::ForgetPairs(const Collider2D& c) {
   std::erase_if(ignoredPairs_, [&](const auto& p) { return p.first == c.id() || p.second == c.id(); });
 }
 
+void PhysicsWorld::PairNewProxies() {
+  if (world_.IsLocked()) return;
+  // Box2D lends its contact manager only as const; the world it belongs to is ours and not const.
+  const_cast<b2ContactManager&>(world_.GetContactManager()).FindNewContacts();
+}
+
 void PhysicsWorld::Refilter() {
   for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();

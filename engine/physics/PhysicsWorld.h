@@ -54,6 +54,11 @@ class PhysicsWorld : public b2ContactListener, public b2ContactFilter {
   void ForgetPairs(const Collider2D& c);
   // Re-runs the filter on every existing contact (after a change of the layer matrix).
   void Refilter();
+  // Pairs up the proxies made or moved since the last step now, as the step would first do, which
+  // empties Box2D's list of them. Destroying a fixture searches that list from the start, so a
+  // collider's many fixtures destroyed in the frame that made them cost fixtures x list probes.
+  // Nothing while the world is stepping.
+  void PairNewProxies();
 
   // b2ContactFilter
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;

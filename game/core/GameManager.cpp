@@ -32,6 +32,9 @@ using namespace engine;
 Ref<GameManager> GameManager::gm;
 
 namespace {
+// Headless runs draw the same pop-up chances every time, so scripted runs and tests repeat.
+constexpr unsigned kHeadlessPopupSeed = 20;
+
 struct LevelAchievement {
   int level;
   const char* flag;
@@ -99,6 +102,7 @@ void GameManager::Awake() {
     return;
   }
   gm = this;
+  PopupRandom.seed(Engine::Get().options().headless ? kHeadlessPopupSeed : std::random_device{}());
   if (hubs == 1) {
     Original = true;
     Engine::Get().DontDestroyOnLoad(&self);

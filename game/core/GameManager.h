@@ -1,6 +1,7 @@
 #pragma once
 // The hub: one object tagged "GameManager" that survives every scene change, carries every manager
 // and every persistent screen, and keeps the level phase.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class GameManager : public engine::Component {
   std::string LevelState;
   int OtherScenes = 3;
   int CurrentLevel = 0;
+  // Draws the completion pop-up and ad chances: seeded from the clock, or fixed in headless runs so
+  // they repeat.
+  std::mt19937 PopupRandom;
 
   engine::Ref<Ads> _ads;
   engine::Ref<Movement> _m;

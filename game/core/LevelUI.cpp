@@ -291,8 +291,7 @@ void LevelUI::Rate() {
 }
 
 void LevelUI::OpenLink(const std::string& link) {
-  if (link.empty()) return;
-  if (Status s = Application::OpenURL(link); !s.ok()) log::Warning("can't open \"" + link + "\": " + s.message());
+  if (!link.empty()) Application::OpenURL(link);  // which logs why a link can't be opened
 }
 
 void LevelUI::CollectAccessories(bool adLoaded) {

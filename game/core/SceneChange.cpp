@@ -5,19 +5,9 @@
 #include "game/core/SceneNames.h"
 
 namespace SceneChange {
-namespace {
-int gTarget = -1;
-}
 
-void Load(int buildIndex) {
-  gTarget = buildIndex;
-  engine::Engine::Get().scenes().LoadScene(scenes::kLoading);
-}
+void Load(int buildIndex) { engine::Engine::Get().scenes().LoadSceneThrough(scenes::kLoading, buildIndex); }
 
-int TakeTarget() {
-  int t = gTarget;
-  gTarget = -1;
-  return t;
-}
+int TakeTarget() { return engine::Engine::Get().scenes().TakeOnwardTarget(); }
 
 }  // namespace SceneChange

@@ -1,6 +1,6 @@
 #pragma once
-// Every scene change but the first goes through the loading scene: remember the target and load the
-// loading scene at once; it loads the target in the background.
+// Every scene change but the first goes through the loading scene: it loads at once and takes the
+// target, which it loads in the background.
 namespace SceneChange {
 
 // Starts a change to the scene with this build index.

@@ -141,14 +141,14 @@ void LevelManager::GameOver() {
       if (newResult) {
         std::vector<std::string> candidates = PopupCandidates(gm);
         if (!candidates.empty())
-          if (auto kind = ChoosePopup(candidates, RandomRangeInclusive(0, 100))) {
+          if (auto kind = ChoosePopup(candidates, RandomRangeInclusive(gm.PopupRandom, 0, 100))) {
             if (gm._ppm) gm._ppm->StartRoutine(gm._ppm->SpawnPopup(*kind, "", "", 0));
             if (*kind == "share") PlayerPrefs::SetInt(StoredKeys::kShareCooldown, kShareCooldownAfterShown);
             if (*kind == "rate") PlayerPrefs::SetInt(StoredKeys::kRateCooldown, kRateCooldownAfterShown);
             popupShown = true;
           }
       }
-      if (!popupShown && !gm.AdsDisabled && RandomRangeInclusive(0, 100) > kAdChanceAbove) StartRoutine(ShowAd(kAdDelay));
+      if (!popupShown && !gm.AdsDisabled && RandomRangeInclusive(gm.PopupRandom, 0, 100) > kAdChanceAbove) StartRoutine(ShowAd(kAdDelay));
     }
   }
 

@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefs.h"
 #include "game/core/GameManager.h"
@@ -41,10 +40,6 @@ std::optional<std::string> ChoosePopup(const std::vector<std::string>& candidate
   return candidates[r / slot];
 }
 
-int RandomRangeInclusive(int lo, int hi) {
-  static std::mt19937 generator = [] {
-    Engine* e = Engine::TryGet();
-    return std::mt19937(e && e->options().headless ? 20u : std::random_device{}());
-  }();
+int RandomRangeInclusive(std::mt19937& generator, int lo, int hi) {
   return std::uniform_int_distribution<int>(lo, hi)(generator);
 }

@@ -62,10 +62,7 @@ const std::shared_ptr<const ClassInfo>& LineLayout() {
 }
 
 Value FlagArray(Graph& g, const std::vector<bool>& flags) {
-  std::vector<Value> items;
-  items.reserve(flags.size());
-  for (bool f : flags) items.emplace_back(Primitive(f));
-  return g.Add(ArrayObject::Of(MemberType::OfPrimitive(PrimitiveType::Boolean), std::move(items)));
+  return g.Add(ArrayObject::Of(nrbf::PrimitiveItems(flags)));
 }
 
 std::string EncodeGraph(const Graph& g) {
@@ -306,20 +303,36 @@ class ShapeReader {
     return s->value;
   }
 
-  // Items of a one-dimensional array; a null array has none.
-  const std::vector<Value>& Items(const Value& v, std::string_view what) const {
-    static const std::vector<Value> kNone;
-    if (std::holds_alternative<Null>(v)) return kNone;
+  // A one-dimensional array, or nullptr for a null one.
+  const ArrayObject* Array(const Value& v, std::string_view what) const {
+    if (std::holds_alternative<Null>(v)) return nullptr;
     const ArrayObject* a = g_.ArrayAt(v);
     if (!a || a->lengths.size() != 1) Fail(v, std::string(what) + " is not a one-dimensional array");
+    return a;
+  }
+
+  // Items of a one-dimensional array of objects; a null array has none.
+  const std::vector<Value>& Items(const Value& v, std::string_view what) const {
+    static const std::vector<Value> kNone;
+    const ArrayObject* a = Array(v, what);
+    if (!a) return kNone;
+    if (!a->primitives.empty()) Fail(v, std::string(what) + " holds primitives where records belong");
     return a->items;
   }
 
   std::vector<bool> Flags(const Value& v, std::string_view what) const {
+    const ArrayObject* a = Array(v, what);
+    if (!a) return {};
+    if (a->itemType.kind == nrbf::BinaryType::Primitive) {
+      if (a->primitives.empty()) return {};
+      const std::vector<bool>* compact = a->primitives.get<bool>();
+      if (!compact) Fail(v, std::string(what) + " holds a non-boolean");
+      return *compact;
+    }
+    // An array of objects whose items are typed Boolean values, as a lenient writer may store flags.
     std::vector<bool> flags;
-    const auto& items = Items(v, what);
-    flags.reserve(items.size());
-    for (const Value& item : items) {
+    flags.reserve(a->items.size());
+    for (const Value& item : a->items) {
       const auto* p = std::get_if<Primitive>(&item);
       if (!p || !p->get<bool>()) Fail(v, std::string(what) + " holds a non-boolean");
       flags.push_back(*p->get<bool>());

@@ -22,7 +22,8 @@ inline constexpr const char* kAccessories = "/AccessoriesData.pv";
 std::string Path(const char* fileName);
 
 // A save file above this size is damaged: a full levels file (30 levels of 20 strokes of 100
-// points, bench_save_files) is 1.04 MiB, and decoding holds about 50 bytes per stored item.
+// points, bench_save_files) is 1.04 MiB. Decoding takes about 21 times a levels file's size (one
+// object per stored point) and an eighth of a flag file's (bench_save_memory).
 inline constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
 // Moves the file aside as damaged files are (kept, out of the way), logging why; nothing when it

@@ -158,6 +158,7 @@ class JsonBuilder {
     }
     Json& items = j["items"];
     items = Json::array();
+    for (std::size_t i = 0; i < a.primitives.size(); ++i) items.push_back(ValueJson(nrbf::Value(a.primitives.At(i)), depth + 1));
     for (const nrbf::Value& item : a.items) items.push_back(ValueJson(item, depth + 1));
     return j;
   }

@@ -147,6 +147,11 @@ class Maker {
       a.lengths = {static_cast<std::int32_t>(a.items.size())};
       if (shape == 3) a.lowerBounds = {OneIn(2) ? -3 : 7};
     }
+    if (itemType.kind == BinaryType::Primitive) {
+      a.primitives = PrimitiveItems(itemType.primitive);
+      for (const Value& item : a.items) a.primitives.Append(std::get<Primitive>(item));
+      a.items.clear();
+    }
     std::get<ArrayObject>(g_.objects[r.index].body) = std::move(a);
     return r;
   }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "Samples.h"
 #include "StreamBytes.h"
 #include "engine/nrbf/Reader.h"
+#include "engine/nrbf/Writer.h"
 
 namespace engine::nrbf {
 namespace {
@@ -28,8 +31,8 @@ TEST(Reader, ReadsPlayerFileIntoClassesWithNamesAndValues) {
     EXPECT_EQ(PrimitiveOf(*gender->Member("value__")), Primitive(std::int32_t{0}));
     const ArrayObject* worn = g->ArrayAt(*root->Member("PlayerAccessories"));
     ASSERT_NE(worn, nullptr);
-    EXPECT_EQ(worn->items.size(), 17u);
-    EXPECT_EQ(PrimitiveOf(worn->items[0]), Primitive(false));
+    EXPECT_EQ(worn->primitives.size(), 17u);
+    EXPECT_EQ(worn->primitives.At(0), Primitive(false));
   }
 }
 
@@ -100,6 +103,43 @@ TEST(Reader, EveryNullRunFormStandsForItsCount) {
   const ArrayObject* b = h->ArrayAt(ObjectRef{h->root});
   ASSERT_EQ(b->items.size(), 300u);
   EXPECT_EQ(h->StringAt(b->items[299])->value, "last");
+}
+
+TEST(Reader, PrimitiveArraysDecodeIntoTypedItemsThatRewriteByteForByte) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    std::int32_t length;
+    std::initializer_list<std::uint8_t> raw;
+    PrimitiveItems expected;
+  };
+  const Case cases[] = {
+      {"Boolean", 1, 3, {1, 0, 1}, PrimitiveItems(std::vector<bool>{true, false, true})},
+      {"Int32", 8, 2, {0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0}, PrimitiveItems(std::vector<std::int32_t>{-1, 7})},
+      {"Single, NaN payload and -0", 11, 2, {0x01, 0x00, 0xC0, 0x7F, 0, 0, 0, 0x80},
+       PrimitiveItems(std::vector<float>{std::bit_cast<float>(0x7FC00001u), -0.0f})},
+      {"Char, one to three UTF-8 bytes", 3, 3, {'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC},
+       PrimitiveItems(std::vector<char16_t>{u'a', u'\u00e9', u'\u20ac'})},
+      {"Decimal", 5, 2, {3, '1', '.', '5', 1, '0'}, PrimitiveItems(std::vector<Decimal>{Decimal("1.5"), Decimal("0")})},
+      {"empty Double", 6, 0, {}, PrimitiveItems(PrimitiveType::Double)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamBytes s;
+    s.Header().U8({0x0F}).I32(1).I32(c.length).U8({c.code}).U8(c.raw).End();
+    const std::string bytes = s.Take();
+    auto g = Decode(bytes);
+    ASSERT_TRUE(g) << g.error().Describe();
+    const ArrayObject* a = g->ArrayAt(ObjectRef{g->root});
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->items.empty());
+    EXPECT_EQ(a->primitives.size(), static_cast<std::size_t>(c.length));
+    EXPECT_EQ(a->primitives, c.expected);
+    EXPECT_EQ(a->primitives.type(), static_cast<PrimitiveType>(c.code));
+    auto again = Encode(*g);
+    ASSERT_TRUE(again) << again.error().Describe();
+    EXPECT_EQ(*again, bytes);
+  }
 }
 
 TEST(Reader, TrailingBytesAreAnErrorUnlessAllowed) {

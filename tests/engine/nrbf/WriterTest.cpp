@@ -187,6 +187,19 @@ TEST(Writer, RefusesInconsistentGraphs) {
     std::get<ClassObject>(g.objects[v.index].body).values[0] = v;
     g.root = g.Add(ArrayObject::Of(MemberType::OfClass("S", "L"), {v})).index;
   });
+  add("null in a primitive array", [&](Graph& g) {
+    g.root = g.Add(ArrayObject::Of(MemberType::OfPrimitive(PrimitiveType::Int32), {Primitive(std::int32_t{1}), Null{}})).index;
+  });
+  add("compact items of another type", [&](Graph& g) {
+    ArrayObject a = ArrayObject::Of(PrimitiveItems(std::vector<std::int32_t>{1, 2}));
+    a.itemType = MemberType::OfPrimitive(PrimitiveType::Int64);
+    g.root = g.Add(a).index;
+  });
+  add("compact items in an array of objects", [&](Graph& g) {
+    ArrayObject a = ArrayObject::Of(PrimitiveItems(std::vector<bool>{true}));
+    a.itemType = MemberType::OfObject();
+    g.root = g.Add(a).index;
+  });
   add("class type without library", [&](Graph& g) {
     g.root = g.Add(ArrayObject::Of(MemberType::OfClass("S", ""), {})).index;
   });

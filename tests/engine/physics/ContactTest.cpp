@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -149,6 +150,39 @@ TEST_F(ContactTest, DeactivatingAnObjectEndsItsContacts) {
   box->SetActive(true);
   Step(3);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Ground Enter:Box"), 1);
+}
+
+TEST_F(ContactTest, AColliderOfManyFixturesRemovedInTheFrameThatMadeItLeavesTheOtherContactsAsTheyWere) {
+  // Squares side by side: one fixture each, more than enough for the collider to pair the world's
+  // new proxies before destroying them, and lying across where the box falls.
+  std::vector<PolygonCollider2D::Path> squares;
+  for (int i = 0; i < 600; ++i) {
+    const float x = -15 + 0.05f * static_cast<float>(i);
+    squares.push_back({{x, 1.0f}, {x + 0.04f, 1.0f}, {x + 0.04f, 1.04f}, {x, 1.04f}});
+  }
+  for (bool removeAtOnce : {false, true}) {
+    SCOPED_TRACE(removeAtOnce ? "removed in the frame that made it" : "never made");
+    log.clear();
+    GameObject* ground = Ground();
+    GameObject* box = DynamicBox("Box", {0, 3});
+    Record(ground);
+    if (removeAtOnce) {
+      GameObject* strip = engine.CreateObject("Strip");
+      auto* polygon = strip->AddComponent<PolygonCollider2D>();
+      ASSERT_TRUE(polygon->SetPaths(squares));
+      ASSERT_EQ(polygon->shapeCount(), 600);
+      polygon->SetEnabled(false);
+      EXPECT_EQ(polygon->shapeCount(), 0);
+    }
+    Step(60);
+    std::vector<std::string> changes;
+    for (const std::string& line : log)
+      if (line.find("Stay:") == std::string::npos) changes.push_back(line);
+    EXPECT_EQ(changes, std::vector<std::string>{"Ground Enter:Box"});
+    EXPECT_NEAR(box->transform.position().y, 0.5f, 0.05f) << "the box rests on the ground";
+    engine.DestroyImmediate(ground);
+    engine.DestroyImmediate(box);
+  }
 }
 
 }  // namespace

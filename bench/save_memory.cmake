@@ -1,0 +1,1 @@
+pellavia_bench(save_memory LIBS game_progress)

@@ -1,0 +1,146 @@
+// The level checker fails a level that a cheat completes, a solution that misses its tricks and a
+// solution that does not reach the chest, each with a message naming the reason. Every case runs the
+// real checker and game on a content folder that is the shipped one with its level 1 replaced.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+extern char** environ;
+
+namespace {
+
+const fs::path kShipped = PELLAVIA_SOURCE_CONTENT_DIR;
+
+json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  return json::parse(in);
+}
+
+void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1); }
+
+// Level 1 with its chest on the spawn's own ground, six units ahead of the rider: riding straight on
+// reaches it.
+json ChestAfterSpawn() {
+  json scene = ReadJson(kShipped / "scenes/level_1.json");
+  for (json& o : scene["objects"])
+    if (o.value("name", "") == "Finish") o["position"] = {1.0, 0.0};
+  return scene;
+}
+
+// A content folder of its own whose only level is `scene` with `solution`; everything else links to
+// the shipped content. Removed with the object.
+struct Content {
+  Content(const json& scene, const json& solution);
+  ~Content() { fs::remove_all(dir); }
+  Content(const Content&) = delete;
+  Content& operator=(const Content&) = delete;
+  fs::path dir;
+};
+
+Content::Content(const json& scene, const json& solution) {
+  std::string name = (fs::temp_directory_path() / "level-check-test-XXXXXX").string();
+  dir = mkdtemp(name.data());
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "solutions");
+  for (const auto& entry : fs::directory_iterator(kShipped)) {
+    std::string item = entry.path().filename().string();
+    if (item != "scenes" && item != "solutions" && item != "build.json") fs::create_symlink(entry.path(), dir / item);
+  }
+  json build = {{"scenes", json::array()}};
+  for (const char* s : {"boot", "character_creator", "loading"}) {
+    fs::create_symlink(kShipped / "scenes" / (std::string(s) + ".json"), dir / "scenes" / (std::string(s) + ".json"));
+    build["scenes"].push_back("scenes/" + std::string(s) + ".json");
+  }
+  build["scenes"].push_back("scenes/level_1.json");
+  WriteJson(dir / "build.json", build);
+  WriteJson(dir / "scenes/level_1.json", scene);
+  WriteJson(dir / "solutions/level_1.json", solution);
+}
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+Outcome RunChecker(const Content& content) {
+  fs::path out = content.dir / "checker-output.txt";
+  std::vector<std::string> args = {LEVEL_CHECK_BINARY, PELLAVIA_BINARY, content.dir.string(), "--keep",
+                                   (content.dir / "runs").string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  Outcome o;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  o.output = ss.str();
+  return o;
+}
+
+// Two seconds after Play: the rider has reached the moved chest by then (about 0.3 s at 25 u/s) and
+// has fallen into level 1's gap without a line.
+const json kNoDrawing = {{"strokes", json::array()}, {"frames", 120}};
+
+struct Case {
+  const char* name;  // of the case, for the trace
+  json scene;
+  json solution;
+  int status;
+  const char* message;
+};
+
+TEST(LevelCheck, FailsEachFaultWithItsReason) {
+  json withTricks = kNoDrawing;
+  withTricks["tricks"] = {{"Wheelie", 1}};
+  json shippedLevel = ReadJson(kShipped / "scenes/level_1.json");
+  const Case cases[] = {
+      // The control: the shipped level and its solution pass in the folder made for the test.
+      {"shipped", shippedLevel, ReadJson(kShipped / "solutions/level_1.json"), 0, "level_1: ok"},
+      {"cheat", ChestAfterSpawn(), kNoDrawing, 1, "level_1: FAIL (completed without drawing anything: play-alone"},
+      {"tricks", ChestAfterSpawn(), withTricks, 1,
+       "level_1: FAIL (the reference solution: scored 0 x Wheelie, expected at least 1)"},
+      {"no-chest", shippedLevel, kNoDrawing, 1,
+       "level_1: FAIL (the reference solution: Completed is false, expected true)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = RunChecker(Content(c.scene, c.solution));
+    EXPECT_EQ(o.status, c.status) << o.output;
+    EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
+  }
+}
+
+// On a level every cheat completes, each kind of cheat is played and named: Dismount early and late,
+// each tilt held, tapped and followed by Dismount.
+TEST(LevelCheck, NamesEveryCheatThatCompletes) {
+  Outcome o = RunChecker(Content(ChestAfterSpawn(), kNoDrawing));
+  ASSERT_EQ(o.status, 1) << o.output;
+  for (const char* cheat : {"play-alone", "dismount-1,", "dismount-211", "hold-left,", "tap-left", "hold-left-dismount-20",
+                            "hold-right,", "tap-right", "hold-right-dismount-90"})
+    EXPECT_NE(o.output.find(cheat), std::string::npos) << cheat << " in " << o.output;
+}
+
+}  // namespace
