@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Ride, TriggersUnderAWheel,
                                            TriggerCase{"prefabs/MaterialPickup.json", 0.8f},
                                            TriggerCase{"prefabs/ColorPickup.json", 0.8f},
                                            TriggerCase{"prefabs/SlowMoZone.json", 4},
-                                           TriggerCase{"prefabs/Finish.json", 3}),
+                                           TriggerCase{"prefabs/Finish.json", 2.2f}),
                          [](const auto& info) {
                            std::string n = info.param.prefab;
                            return n.substr(8, n.size() - 13);
