@@ -70,9 +70,7 @@ class SvgSprite final : public Sprite {
 
   const Texture* TextureFor(int pixelWidth, int pixelHeight) override {
     ++clock_;
-    // Rasterise by the larger of the two scales, keeping the picture's proportions.
-    double scale = std::max(double(pixelWidth) / width_, double(pixelHeight) / height_);
-    int wanted = std::clamp(int(std::ceil(width_ * scale)), 1, kMaxRasterWidth);
+    int wanted = SvgWantedWidth(width_, height_, pixelWidth, pixelHeight);
     Raster* best = nullptr;
     for (Raster& r : rasters_) {
       int w = r.texture->width();
@@ -92,9 +90,7 @@ class SvgSprite final : public Sprite {
   };
 
   Raster* Rasterise(int rasterWidth) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), int(bytes_.size()));
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::min(rasterWidth, kMaxRasterWidth), 0);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = RasteriseSvg(bytes_, rasterWidth);
     if (!surface) return nullptr;
     std::unique_ptr<Texture> texture = TextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
@@ -158,6 +154,39 @@ std::shared_ptr<Sprite> Failed(SDL_Renderer* renderer, const std::string& name, 
   return Placeholder(renderer, name);
 }
 }  // namespace
+
+SDL_Surface* RasteriseSvg(const std::string& svg, int rasterWidth) {
+  rasterWidth = std::clamp(rasterWidth, 1, kMaxRasterWidth);
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, rasterWidth, 0);
+  SDL_RWclose(rw);
+  if (!surface) return nullptr;
+  // The SVG reader sizes its surface by rounding the scaled picture up in single precision: asked
+  // for 27 pixels of a 100-wide picture it returned 28 x 28 (100 x 0.27f is just above 27), the
+  // picture in the first 27 and a clear last column and row. Stretched over the drawn rectangle
+  // that drew the picture 1/28 smaller and a pixel off towards the top left, so only the
+  // picture's own pixels are kept.
+  auto natural = SvgNaturalSize(svg);
+  if (!natural) return surface;
+  int width = rasterWidth;
+  int height = std::max(1, int(std::ceil(double(natural->second) * rasterWidth / natural->first - 1e-3)));
+  if (surface->w <= width && surface->h <= height) return surface;
+  width = std::min(width, surface->w), height = std::min(height, surface->h);
+  SDL_Surface* cropped = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format);
+  if (cropped) {
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    SDL_Rect source{0, 0, width, height};
+    SDL_BlitSurface(surface, &source, cropped, nullptr);
+  }
+  SDL_FreeSurface(surface);
+  return cropped;
+}
+
+int SvgWantedWidth(int naturalWidth, int naturalHeight, int pixelWidth, int pixelHeight) {
+  // By the larger of the two scales, keeping the picture's proportions.
+  double scale = std::max(double(pixelWidth) / naturalWidth, double(pixelHeight) / naturalHeight);
+  return std::clamp(int(std::ceil(naturalWidth * scale)), 1, kMaxRasterWidth);
+}
 
 int SvgRasterWidth(int pixelWidth) {
   if (pixelWidth <= 1) return 1;

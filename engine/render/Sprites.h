@@ -24,6 +24,14 @@ std::optional<std::pair<int, int>> SvgNaturalSize(const std::string& svg);
 // A texture of a decoded picture, blended and smoothly scaled; null (logged) on failure.
 std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
 
+// An SVG rasterised rasterWidth pixels wide (at most the largest raster), its height in
+// proportion; null when it cannot be read. The caller frees the surface.
+SDL_Surface* RasteriseSvg(const std::string& svg, int rasterWidth);
+
+// The smallest raster width that draws an SVG of that natural size over pixelWidth x pixelHeight
+// without enlarging it along either axis.
+int SvgWantedWidth(int naturalWidth, int naturalHeight, int pixelWidth, int pixelHeight);
+
 // The raster width of an SVG drawn pixelWidth wide: sizes step
 // by about a fifth, so a slowly changing zoom re-rasterises rarely.
 int SvgRasterWidth(int pixelWidth);

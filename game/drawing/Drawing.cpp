@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Layers.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/PolygonSplit.h"
 #include "engine/render/Camera.h"
@@ -26,6 +27,21 @@ using namespace engine;
 namespace {
 const Color kToolOn = Color::FromBytes(143, 209, 79, 255);
 const Color kToolOff = Color::FromBytes(143, 209, 79, 100);
+
+// Length, in stroke widths, over which an end that rests on ground rises to the full width. A
+// square end is a step of up to the whole width; the front wheel (radius 0.68) meets its corner
+// 45-65 degrees off the vertical, is stopped in one physics step and the rider goes over the bars.
+// Measured on flat ground, strokes 0.3-0.5 wide started from a quarter width below to half a width
+// above the surface, launches of 20-50 u/s: square ends threw the rider in 6 to 15 of 28 runs; a
+// ramp of 2.5 widths still pitched the nose 33 degrees at 50 u/s; 5 widths (a slope of about 11
+// degrees) kept it within 13 degrees in every run.
+constexpr float kEndRampWidths = 5;
+// How close ground must come to an end's lower corner for the end to count as resting on it. A
+// stroke started on the ground or up to half its width above it has that corner on or in the
+// ground; half a width more lets a slip of the finger pass and leaves at most a half-width step
+// under the ramp's tip, which the wheel was measured to take at 20-40 u/s. Higher starts stay steps.
+constexpr float kRestingReachWidths = 0.5f;
+const unsigned kGroundLayers = layers::Mask(layers::kCollidable) | layers::Mask(layers::kLine);
 
 void SaveLevels() {
   if (GameManager::gm && GameManager::gm->_lms) GameManager::gm->_lms->SaveLevels();
@@ -208,10 +224,57 @@ std::vector<Vector2> Drawing::Outline(const std::vector<Vector2>& P, float width
   return out;
 }
 
+Vector2 Drawing::LowerCorner(const std::vector<Vector2>& outline, End end) {
+  size_t n = outline.size();
+  Vector2 a = end == End::First ? outline[0] : outline[n / 2 - 1];
+  Vector2 b = end == End::First ? outline[n - 1] : outline[n / 2];
+  return a.y <= b.y ? a : b;
+}
+
+std::vector<Vector2> Drawing::RampEnds(const std::vector<Vector2>& P, const std::vector<Vector2>& outline,
+                                       float rampLength, bool first, bool last) {
+  size_t N = P.size();
+  if (N < 3 || outline.size() != 2 * N || !(rampLength > 0) || !(first || last)) return outline;
+  // Side A is outline[k], side B outline[2N-1-k]; each keeps the share of the width it is given.
+  std::vector<float> keepA(N, 1), keepB(N, 1);
+  auto ramp = [&](End end) {
+    size_t e = end == End::First ? 0 : N - 1;
+    bool aIsUpper = outline[e].y > outline[2 * N - 1 - e].y;
+    std::vector<float>& keep = aIsUpper ? keepA : keepB;
+    float along = 0;
+    for (size_t i = 0; i < N && along < rampLength; ++i) {
+      size_t k = end == End::First ? i : N - 1 - i;
+      if (i > 0) along += Vector2::Distance(P[k], P[end == End::First ? k - 1 : k + 1]);
+      keep[k] = std::min(keep[k], along / rampLength);
+    }
+  };
+  if (first) ramp(End::First);
+  if (last) ramp(End::Last);
+  std::vector<Vector2> moved(2 * N);
+  for (size_t k = 0; k < N; ++k) {
+    Vector2 a = outline[k], b = outline[2 * N - 1 - k];
+    // Weighted so that keeping all gives the corner itself and keeping none the other side's.
+    moved[k] = a * keepA[k] + b * (1 - keepA[k]);
+    moved[2 * N - 1 - k] = b * keepB[k] + a * (1 - keepB[k]);
+  }
+  // A ramp's tip brings the upper corner onto the lower one: one vertex is left there.
+  std::vector<Vector2> out;
+  out.reserve(moved.size());
+  for (size_t i = 0; i < moved.size(); ++i)
+    if (!(moved[i] == moved[(i + 1) % moved.size()])) out.push_back(moved[i]);
+  return out;
+}
+
 void Drawing::AddCollider() {
   if (!CurrentLine || pointsList.size() < 2) return;
-  auto* collider = CurrentLine->AddComponent<PolygonCollider2D>();
   std::vector<Vector2> outline = Outline(pointsList, Width);
+  if (pointsList.size() >= 3) {
+    auto resting = [&](End end) {
+      return Physics2D::OverlapCircle(LowerCorner(outline, end), Width * kRestingReachWidths, kGroundLayers) != nullptr;
+    };
+    outline = RampEnds(pointsList, outline, Width * kEndRampWidths, resting(End::First), resting(End::Last));
+  }
+  auto* collider = CurrentLine->AddComponent<PolygonCollider2D>();
   if (polygon::IsSimple(outline) && collider->SetPath(outline)) return;
   // A stroke that crosses itself (a loop) has no simple outline: one box per segment keeps it solid.
   float w = Width * 0.5f;

@@ -52,6 +52,17 @@ class Drawing : public engine::Component {
   static engine::Vector2 FindPoint(bool Even, float Width, engine::Vector2 VectorAB);
   // The outline of a stroke: a band Width thick around the points, first side forward, other back.
   static std::vector<engine::Vector2> Outline(const std::vector<engine::Vector2>& points, float width);
+  // Which end of an outline is meant: the stroke's first point or its last.
+  enum class End { First, Last };
+  // The lower of the two corners of an outline's end (the one a wheel on the ground meets first).
+  static engine::Vector2 LowerCorner(const std::vector<engine::Vector2>& outline, End end);
+  // The outline with the chosen ends made ramps: from each such end the upper side rises from the
+  // lower corner to the full width over `rampLength` of the stroke, so a wheel rolling along the
+  // ground under that end climbs a slope instead of meeting the end face. Needs three points or
+  // more (a single segment ramped at both ends would have no thickness left).
+  static std::vector<engine::Vector2> RampEnds(const std::vector<engine::Vector2>& points,
+                                               const std::vector<engine::Vector2>& outline, float rampLength,
+                                               bool first, bool last);
 
   void ClearAll();
   void Undo();

@@ -121,6 +121,33 @@ TEST(Sprites, RasterWidthsStepAndNeverShrink) {
   }
 }
 
+// An opaque picture stays opaque to the raster's last column and row: the SVG reader's surface can
+// come out a pixel larger than the picture (27 of a 100-wide picture gave 28), which drew every
+// such sprite smaller and shifted towards the top left.
+TEST(Sprites, SvgRastersHoldOnlyThePicture) {
+  std::string square = SolidSvg("#00ff00");
+  std::string tall = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"100\" viewBox=\"0 0 40 100\">"
+                     "<rect width=\"40\" height=\"100\" fill=\"#00ff00\"/></svg>";
+  struct Case {
+    const std::string* svg;
+    int width, height;
+  };
+  for (Case c : {Case{&square, 27, 27}, Case{&square, 28, 28}, Case{&square, 53, 53}, Case{&square, 100, 100},
+                 Case{&tall, 27, 68}, Case{&tall, 13, 33}}) {
+    SDL_Surface* s = sprites::RasteriseSvg(*c.svg, c.width);
+    ASSERT_NE(s, nullptr) << c.width;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    EXPECT_EQ(rgba->w, c.width);
+    EXPECT_EQ(rgba->h, c.height) << c.width;
+    auto alpha = [&](int x, int y) { return static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]; };
+    EXPECT_GT(alpha(rgba->w - 1, rgba->h / 2), 200) << c.width;
+    EXPECT_GT(alpha(rgba->w / 2, rgba->h - 1), 100) << c.width;
+    SDL_FreeSurface(rgba);
+  }
+  EXPECT_EQ(sprites::RasteriseSvg("not a picture", 20), nullptr);
+}
+
 TEST(Sprites, BitmapsLoadAtTheirPixelSize) {
   TempContent content;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 12, 32, SDL_PIXELFORMAT_RGBA32);

@@ -146,6 +146,48 @@ TEST(DrawingOutline, InnerPointsUseTheirNeighboursChord) {
   EXPECT_NEAR(path[4].y, h, 1e-6);
 }
 
+struct RampCase {
+  const char* name;
+  std::vector<Vector2> points;
+  bool first, last;
+  std::vector<Vector2> expected;
+};
+class DrawingRamp : public ::testing::TestWithParam<RampCase> {};
+
+// Width 0.4, ramps 1 long over points 0.5 apart: the upper side starts at the lower corner and
+// reaches the full width one unit along; the lower side stays straight.
+TEST_P(DrawingRamp, UpperSideRisesFromTheLowerCorner) {
+  const RampCase& c = GetParam();
+  auto path = Drawing::RampEnds(c.points, Drawing::Outline(c.points, 0.4f), 1.0f, c.first, c.last);
+  ASSERT_EQ(path.size(), c.expected.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    EXPECT_NEAR(path[i].x, c.expected[i].x, 1e-5) << i;
+    EXPECT_NEAR(path[i].y, c.expected[i].y, 1e-5) << i;
+  }
+}
+const std::vector<Vector2> kRightward = {{0, 0}, {0.5f, 0}, {1, 0}, {1.5f, 0}, {2, 0}};
+const std::vector<Vector2> kLeftward = {{2, 0}, {1.5f, 0}, {1, 0}, {0.5f, 0}, {0, 0}};
+INSTANTIATE_TEST_SUITE_P(
+    DrawingOutline, DrawingRamp,
+    ::testing::Values(
+        RampCase{"first_end_drawn_rightwards", kRightward, true, false,
+                 {{0, -0.2f}, {0.5f, -0.2f}, {1, -0.2f}, {1.5f, -0.2f}, {2, -0.2f},
+                  {2, 0.2f}, {1.5f, 0.2f}, {1, 0.2f}, {0.5f, 0}}},
+        RampCase{"last_end_drawn_rightwards", kRightward, false, true,
+                 {{0, -0.2f}, {0.5f, -0.2f}, {1, -0.2f}, {1.5f, -0.2f},
+                  {2, -0.2f}, {1.5f, 0}, {1, 0.2f}, {0.5f, 0.2f}, {0, 0.2f}}},
+        // Drawn the other way the first side is the upper one.
+        RampCase{"first_end_drawn_leftwards", kLeftward, true, false,
+                 {{2, -0.2f}, {1.5f, 0}, {1, 0.2f}, {0.5f, 0.2f}, {0, 0.2f},
+                  {0, -0.2f}, {0.5f, -0.2f}, {1, -0.2f}, {1.5f, -0.2f}}},
+        RampCase{"both_ends", kRightward, true, true,
+                 {{0, -0.2f}, {0.5f, -0.2f}, {1, -0.2f}, {1.5f, -0.2f},
+                  {2, -0.2f}, {1.5f, 0}, {1, 0.2f}, {0.5f, 0}}},
+        RampCase{"no_end", kRightward, false, false, Drawing::Outline(kRightward, 0.4f)},
+        // A single segment ramped at both ends would be flat: it keeps its square ends.
+        RampCase{"single_segment", {{0, 0}, {0.5f, 0}}, true, true, Drawing::Outline({{0, 0}, {0.5f, 0}}, 0.4f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- history ----
 
 TEST_F(DrawingFixture, UndoWithNothingOnlyPlaysTheSound) {

@@ -1,22 +1,26 @@
-// At every landscape window shape, no button of the drawing screen lies over a level's chest, and the
-// pieces of the drawing and gameplay screens do not overlap.
+// At every landscape window shape, no button of the drawing screen lies over a level's chest, nor a
+// button of the gameplay screen while the camera follows the rider to it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "LevelWorld.h"
+#include "tests/game/core/GameWorld.h"
+#include "WindowShapes.h"
 #include "engine/app/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/LevelUI.h"
 
 using namespace engine;
 
 namespace {
 
-struct Shape {
-  int width, height;
-};
-constexpr Shape kShapes[] = {{1024, 768}, {1280, 800}, {1280, 720}, {2560, 1080}};
-constexpr int kFirstLevelBuildIndex = 3;
+using leveltest::kFirstLevelBuildIndex;
+using leveltest::kShapes;
+using leveltest::Shape;
 
 TEST(ChestInView, NoDrawingScreenButtonCoversTheChestAtAnyShape) {
   for (Shape s : kShapes) {
@@ -51,40 +55,56 @@ TEST(ChestInView, NoDrawingScreenButtonCoversTheChestAtAnyShape) {
   app::CurrentDisplay().height = 720;
 }
 
-bool Overlap(const RectF& a, const RectF& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-TEST(ScreenPieces, TheDrawingAndGameplayScreensDoNotOverlapAtAnyShape) {
+// Every level played with its reference solution, as the level checker plays it: each frame from Play
+// to the chest, the chest (when on screen) lies under no gameplay button.
+TEST(ChestInView, NoGameplayButtonCoversTheChestOnTheRideToIt) {
   for (Shape s : kShapes) {
     app::CurrentDisplay().width = s.width;
     app::CurrentDisplay().height = s.height;
-    leveltest::DataDir data;
-    leveltest::LevelWorld world(data.path);
-    ASSERT_TRUE(world.engine->scenes().LoadSceneNow(kFirstLevelBuildIndex).ok());
-    ASSERT_TRUE(world.FramesUntil([&] { return world.level() && world.level()->setUpDone; }));
-    for (const char* path : {"GameManager/DrawingCanvas", "GameManager/GameplayCanvas"}) {
-      SCOPED_TRACE(::testing::Message() << path << " at " << s.width << "x" << s.height);
-      GameObject* screen = world.engine->Find(path);
-      ASSERT_NE(screen, nullptr);
-      screen->SetActive(true);
-      std::vector<std::pair<std::string, RectF>> pieces;
-      for (size_t i = 0; i < screen->childCount(); ++i) {
-        GameObject* piece = screen->GetChild(i);
-        auto* rt = piece->GetComponent<RectTransform>();
-        if (piece->activeSelf() && rt) pieces.push_back({piece->name, rt->screenRect()});
+    for (int n = 1;; ++n) {
+      std::ifstream in(std::string(PELLAVIA_SOURCE_CONTENT_DIR) + "/solutions/level_" + std::to_string(n) + ".json");
+      if (!in) break;
+      nlohmann::json solution = nlohmann::json::parse(in);
+      SCOPED_TRACE(::testing::Message() << "level " << n << " at " << s.width << "x" << s.height);
+      gametest::DataDir data;
+      gametest::GameWorld world(data.path);
+      gametest::NoDailyRewardDue();
+      world.EnterLevel(kFirstLevelBuildIndex + n - 1);
+      for (const auto& stroke : solution["strokes"]) {
+        std::vector<Vector2> points;
+        for (const auto& p : stroke) points.push_back({p[0].get<float>(), p[1].get<float>()});
+        world.Stroke(points);
       }
-      ASSERT_GE(pieces.size(), 3u);
-      for (size_t i = 0; i < pieces.size(); ++i) {
-        const RectF& r = pieces[i].second;
-        for (size_t j = i + 1; j < pieces.size(); ++j)
-          EXPECT_FALSE(Overlap(r, pieces[j].second)) << pieces[i].first << " overlaps " << pieces[j].first;
+      GameObject* chest = world.engine->FindWithTag("Finish");
+      ASSERT_NE(chest, nullptr);
+      // Play, then the solution's actions at their frames after Play.
+      world.Feed([](Input& in) { in.PressAction("Continue"); });
+      world.Frames();
+      std::vector<Button*> buttons = world.hub()->GameplayCanvas->GetComponentsInChildren<Button>();
+      ASSERT_FALSE(buttons.empty());
+      world.Feed([](Input& in) { in.ReleaseAction("Continue"); });
+      int covered = 0;
+      for (int after = 1; after <= solution.value("frames", 900) && world.hub()->LevelState != "completed"; ++after) {
+        for (const auto& e : solution.value("input", nlohmann::json::array()))
+          if (e["after"] == after) {
+            std::string action = e["action"], state = e["state"];
+            world.Feed([=](Input& in) { state == "press" ? in.PressAction(action) : in.ReleaseAction(action); });
+          }
+        world.Frames();
+        Vector3 p = Camera::main()->WorldToScreenPoint(chest->transform.position());
+        for (Button* b : buttons) {
+          auto* rt = b->gameObject().GetComponent<RectTransform>();
+          if (rt && b->gameObject().activeInHierarchy() && rt->screenRect().Contains({p.x, p.y})) {
+            if (covered++ == 0) ADD_FAILURE() << b->gameObject().Path() << " covers the chest " << after << " frames after Play";
+          }
+        }
       }
+      EXPECT_EQ(world.hub()->LevelState, "completed") << "the reference solution reaches the chest";
+      EXPECT_EQ(covered, 0) << "frames with a button over the chest";
     }
   }
   app::CurrentDisplay().width = 1280;
   app::CurrentDisplay().height = 720;
 }
-
 
 }  // namespace

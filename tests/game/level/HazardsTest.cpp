@@ -12,6 +12,7 @@
 #include "game/progress/StoredKeys.h"
 #include "game/rider/Ball.h"
 #include "game/rider/BallShooter.h"
+#include "engine/core/Log.h"
 #include "game/rider/ColorPickup.h"
 #include "game/rider/JointBreak.h"
 #include "game/rider/MaterialPickup.h"
@@ -187,7 +188,9 @@ TEST(Pickups, CollectedPickupsAreRecordedAndRestoredOnTheNextLoad) {
     world.hub()->_lui->Play();
     world.Body("pTORSO", {10, 0}, "Player", layers::kPlayer);
     world.Body("pHead", {-10, 0}, "Player", layers::kPlayer);
+    log::Capture logged;
     ASSERT_TRUE(world.FramesUntil([&] { return CountNamed("MaterialPickup0") == 0 && CountNamed("ColorPickup") == 0; }, 300));
+    EXPECT_FALSE(logged.Contains("too small at this scale")) << "the pickup's pictures shrink away, not its trigger";
     EXPECT_EQ(lm->Score, 50) << "no drawing here, so no leftover ink at Play: only the award";
     EXPECT_EQ(lm->ink.stock(), defaultInk + 50);
     EXPECT_EQ(world.record().MaterialInfo, (std::vector<bool>{true, false}));

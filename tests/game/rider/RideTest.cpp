@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "RiderWorld.h"
 #include "engine/core/Input.h"
 #include "engine/core/Prefab.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "game/drawing/Drawing.h"
 #include "engine/ui/Text.h"
 #include "game/level/RetryPulse.h"
 #include "game/progress/LevelsManager.h"
@@ -200,28 +203,74 @@ TEST(Ride, LandingOnTheHeadBreaksTheRider) {
   EXPECT_GE(BrokenJoints(w), 3);
 }
 
-class LineStart : public ::testing::TestWithParam<float> {};
-
-// A stroke drawn from the ground the rider rides on: on its surface, or its centre up to half
-// the line width (0.2) above it.
-TEST_P(LineStart, RiddenOntoWithoutAFlip) {
-  float above = GetParam();
+// A layout to draw on: ground from -14 to 6 with its top at 0, the rider at 0, a Drawing with
+// strokes 0.4 wide.
+LevelSpec GroundToDrawOn() {
   LevelSpec s;
-  s.boxes.push_back({-4, -5, 20, 10});  // -14 .. 6, top at 0
-  s.strokes.push_back({{{4, above}, {150, above}}, 0.4f});
-  RiderWorld w(s);
+  s.boxes.push_back({-4, -5, 20, 10});
+  s.drawingWidth = 0.4f;
+  return s;
+}
+
+struct RideOnto {
+  float lowestHeading = 0, highestHeading = 0;
+  float slowestFrontWheel = 1e9f;  // x speed
+  float reached = 0;               // the scooter's x at the end
+};
+// Launches at `speed` and rides until the scooter passes x 30 (or three seconds go by).
+RideOnto RideFromTheGround(RiderWorld& w, float speed) {
+  Movement& m = *w.rider();
+  m.BoostAmount = speed;
   w.Play();
-  float lowest = 0;
-  for (int f = 0; f < 180; ++f) {
+  RideOnto r;
+  for (int f = 0; f < 180 && m.rb->position().x < 30; ++f) {
     w.Frames();
-    lowest = std::min(lowest, w.rider()->Heading());
+    r.lowestHeading = std::min(r.lowestHeading, m.Heading());
+    r.highestHeading = std::max(r.highestHeading, m.Heading());
+    r.slowestFrontWheel = std::min(r.slowestFrontWheel, m.FrontWheelRb->velocity().x);
   }
+  r.reached = m.rb->position().x;
+  return r;
+}
+
+// Launch speed (u/s) x the height of the line's first point above the visible ground: on it, a
+// quarter and half the line width above it.
+class LineStart : public ::testing::TestWithParam<std::tuple<float, float>> {};
+
+TEST_P(LineStart, RiddenOntoWithoutAFlip) {
+  auto [speed, above] = GetParam();
+  RiderWorld w(GroundToDrawOn());
+  w.DrawLine({4, above}, {40, above});
+  ASSERT_EQ(w.level()->LevelLines.size(), 1u);
+  RideOnto r = RideFromTheGround(w, speed);
   EXPECT_FALSE(w.rider()->Dismounted);
   EXPECT_EQ(BrokenJoints(w), 0);
-  EXPECT_GT(lowest, -30);
-  EXPECT_GT(w.level()->ScooterObject->transform.position().x, 30);
+  EXPECT_EQ(BrokenWheels(w), 0);
+  EXPECT_GT(r.lowestHeading, -20);
+  EXPECT_LT(r.highestHeading, 20);
+  EXPECT_GT(r.slowestFrontWheel, 0.5f * speed);
+  EXPECT_GT(r.reached, 30);
 }
-INSTANTIATE_TEST_SUITE_P(Ride, LineStart, ::testing::Values(0.0f, 0.1f, 0.2f));
+INSTANTIATE_TEST_SUITE_P(Ride, LineStart,
+                         ::testing::Combine(::testing::Values(20.0f, 30.0f, 35.0f, 45.0f),
+                                            ::testing::Values(0.0f, 0.1f, 0.2f)),
+                         [](const auto& info) {
+                           return std::to_string(static_cast<int>(std::get<0>(info.param))) + "us_" +
+                                  std::to_string(std::lround(std::get<1>(info.param) * 100)) + "above";
+                         });
+
+// A line started a width and a half above the ground is a real step: its end stays square and
+// stops the front wheel.
+TEST(Ride, LineStartedWellAboveTheGroundIsAStep) {
+  RiderWorld w(GroundToDrawOn());
+  w.DrawLine({4, 0.6f}, {40, 0.6f});
+  ASSERT_EQ(w.level()->LevelLines.size(), 1u);
+  const Drawing& d = *w.level()->Drawing;
+  auto* collider = d.activeList.at(0)->GetComponent<PolygonCollider2D>();
+  EXPECT_EQ(collider->GetPath(0), Drawing::Outline(w.level()->LevelLines[0].LinePositions, d.Width));
+  RideOnto r = RideFromTheGround(w, 30);
+  EXPECT_LT(r.slowestFrontWheel, 15);
+}
 
 struct TriggerCase {
   const char* prefab;
@@ -252,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Ride, TriggersUnderAWheel,
                                            TriggerCase{"prefabs/MaterialPickup.json", 0.8f},
                                            TriggerCase{"prefabs/ColorPickup.json", 0.8f},
                                            TriggerCase{"prefabs/SlowMoZone.json", 4},
-                                           TriggerCase{"prefabs/Finish.json", 3}),
+                                           TriggerCase{"prefabs/Finish.json", 2.2f}),
                          [](const auto& info) {
                            std::string n = info.param.prefab;
                            return n.substr(8, n.size() - 13);

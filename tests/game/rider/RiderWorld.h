@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,8 +15,10 @@
 
 #include "tests/game/GameTestSupport.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/core/LevelUI.h"
@@ -42,6 +45,8 @@ struct LevelSpec {
   std::vector<Box> boxes;
   std::vector<Stroke> strokes;
   bool withPrefab = true;
+  // A Drawing with this stroke width (and Gap 0.5), for lines drawn with the pointer; 0: none.
+  float drawingWidth = 0;
 };
 
 inline std::string Num(float v) {
@@ -51,7 +56,8 @@ inline std::string Num(float v) {
 }
 
 inline std::string StrokeObject(const Stroke& s, int n) {
-  // Same outline as a drawn line: both sides offset by half the width, end caps square.
+  // A drawn line's band: both sides offset by half the width, end caps square (as a drawn line's
+  // ends that do not rest on ground).
   std::vector<engine::Vector2> left, right;
   size_t N = s.points.size();
   for (size_t k = 0; k < N; ++k) {
@@ -84,6 +90,9 @@ inline std::string LevelScene(const LevelSpec& layout) {
                Num(b.h) + "]}]}";
   n = 0;
   for (const Stroke& s : layout.strokes) objects += "," + StrokeObject(s, n++);
+  if (layout.drawingWidth > 0)
+    objects += R"(,{"name": "Drawing", "tag": "Drawing", "components": [{"type": "Drawing", "Gap": 0.5, "Width": )" +
+               Num(layout.drawingWidth) + "}]}";
   return R"({"objects": [)" + objects + "]}";
 }
 
@@ -120,6 +129,10 @@ class RiderWorld {
     o.dataDir = data.path;
     o.contentDir = content.path;
     engine = gametest::HeadlessGame(o);
+    engine->inputSampler = [this](engine::Input& in) {
+      for (auto& event : pending_) event(in);
+      pending_.clear();
+    };
     EXPECT_TRUE(engine->scenes().LoadSceneNow(0).ok());
     for (int i = 0; i < 10 && !(level() && level()->setUpDone); ++i) Frames();
     EXPECT_TRUE(level() && level()->setUpDone);
@@ -135,9 +148,24 @@ class RiderWorld {
   }
   void Play() { hub()->_lui->Play(); }
 
+  // A stroke drawn as a finger would: pressed at `from`, dragged to `to` in one frame, lifted.
+  void DrawLine(engine::Vector2 from, engine::Vector2 to) {
+    Pointer(from, &engine::Input::PointerDown);
+    Pointer(to, &engine::Input::PointerMove);
+    Pointer(to, &engine::Input::PointerUp);
+  }
+
   DataDir data;
   ContentDir content;
   std::unique_ptr<engine::Engine> engine;
+
+ private:
+  void Pointer(engine::Vector2 world, void (engine::Input::*event)(engine::Vector2)) {
+    engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(engine::Vector3(world.x, world.y, 0));
+    pending_.push_back([s, event](engine::Input& in) { (in.*event)({s.x, s.y}); });
+    Frames();
+  }
+  std::vector<std::function<void(engine::Input&)>> pending_;
 };
 
 // Ten rider parts, as the template names them.
