@@ -37,18 +37,8 @@ bool DiskNearlyFull(const std::string& dir) {
   return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < kLowDiskBytes;
 }
 
-// Why a database that is not damaged cannot be used, in the player's words.
-std::string WhyUnavailable(int code, const std::string& path, const char* sqliteMessage) {
-  std::string dir = FolderOf(path);
-  int primary = code & 0xff;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-    return "another copy of Pellavia seems to be running with the data folder " + dir + " (" + path + " is locked)";
-  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskNearlyFull(dir)))
-    return "the disk holding the data folder " + dir + " is full";
-  if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
-    return "the data folder " + dir + " cannot be written (" + sqliteMessage + ")";
-  return "cannot use " + path + " (" + sqliteMessage + ")";
-}
+constexpr const char* kNotSaved = "Your progress will not be saved: ";
+constexpr const char* kWriteFailed = "Your progress could not be saved: the data folder can't be written (is the disk full?)";
 
 // A file name as an SQLite URI path: only the characters the URI syntax gives a meaning are escaped.
 std::string UriPath(const std::string& path) {
@@ -96,6 +86,28 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql, int* code) {
 
 Prefs::~Prefs() { Close(); }
 
+// Why a database that is not damaged cannot be used, for the log; the player's words go to notice_.
+std::string Prefs::WhyUnavailable(int code, const std::string& path, const char* sqliteMessage) {
+  std::string dir = FolderOf(path);
+  int primary = code & 0xff;
+  // The first reason stands: a read of the values that then fails too does not replace it.
+  auto tell = [this](const char* reason) {
+    if (notice_.empty()) notice_ = std::string(kNotSaved) + reason;
+  };
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    tell("another copy of Pellavia is running.");
+    return "another copy of Pellavia seems to be running with the data folder " + dir + " (" + path + " is locked)";
+  }
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskNearlyFull(dir))) {
+    tell("the disk is full.");
+    return "the disk holding the data folder " + dir + " is full";
+  }
+  tell("the data folder can't be written.");
+  if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+    return "the data folder " + dir + " cannot be written (" + sqliteMessage + ")";
+  return "cannot use " + path + " (" + sqliteMessage + ")";
+}
+
 Prefs::OpenOutcome Prefs::OpenDatabase(const std::string& path, std::string* why) {
   bool existed = files::Exists(path);
   auto fail = [&](int code) {
@@ -111,7 +123,10 @@ Prefs::OpenOutcome Prefs::OpenDatabase(const std::string& path, std::string* why
   sqlite3_extended_result_codes(db_, 1);
   if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY);
   sqlite3_busy_timeout(db_, kBusyWaitMs);
-  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL"))
+  // Exclusive locking before the first access: the lock taken below is held for the whole run,
+  // and the log's index lives in memory instead of a shared-memory file.
+  if (!Exec(db_, "PRAGMA locking_mode=EXCLUSIVE") || !Exec(db_, "PRAGMA journal_mode=WAL") ||
+      !Exec(db_, "PRAGMA synchronous=NORMAL"))
     return fail(sqlite3_extended_errcode(db_));
   int code = SQLITE_OK;
   auto table = QueryText(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name='prefs'", &code);
@@ -137,6 +152,9 @@ Prefs::OpenOutcome Prefs::OpenDatabase(const std::string& path, std::string* why
                          -1, &put_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK)
     return fail(sqlite3_extended_errcode(db_));
+  // Two copies of the game on one data folder would each overwrite the other's progress: this
+  // one takes the write lock now and keeps it, so a second copy finds the database held.
+  if (!Exec(db_, "BEGIN EXCLUSIVE") || !Exec(db_, "COMMIT")) return fail(sqlite3_extended_errcode(db_));
   return LoadAll(db_, why);
 }
 
@@ -199,7 +217,8 @@ void Prefs::CloseDatabase() {
 Status Prefs::Open(const std::string& path) {
   Close();
   path_ = path;
-  recovered_ = readOnly_ = flushFailing_ = false;
+  recovered_ = readOnly_ = flushFailing_ = dataWriteFailing_ = noticeTaken_ = false;
+  notice_.clear();
   values_.clear();
   dirty_.clear();
   clearAll_ = false;
@@ -227,6 +246,7 @@ Status Prefs::Open(const std::string& path) {
     }
   }
   log::Error(why + ": this run saves nothing and leaves the data folder as it is");
+  if (notice_.empty()) notice_ = std::string(kNotSaved) + "the data folder can't be written.";
   if (!movedAside && outcome == OpenOutcome::Unavailable) ReadWithoutSaving(path);
   readOnly_ = true;
   return Status::Error(why);
@@ -316,9 +336,31 @@ Status Prefs::Flush() {
 
 void Prefs::FlushLogged() {
   Status s = Flush();
-  if (!s && !flushFailing_) log::Warning(s.message() + " (retried every frame; reported once)");
+  if (!s && !flushFailing_) {
+    log::Warning(s.message() + " (retried every frame; reported once)");
+    NoteWriteFailure();
+  }
   if (s && flushFailing_) log::Info("preferences saved again");
   flushFailing_ = !s;
+}
+
+void Prefs::NoteDataWrite(const Status& result) {
+  if (!result && !dataWriteFailing_) {
+    log::Warning(result.message() + " (reported once until a save succeeds)");
+    NoteWriteFailure();
+  }
+  if (result && dataWriteFailing_) log::Info("save files written again");
+  dataWriteFailing_ = !result;
+}
+
+void Prefs::NoteWriteFailure() {
+  if (notice_.empty()) notice_ = kWriteFailed;
+}
+
+std::string Prefs::TakeSaveNotice() {
+  if (noticeTaken_) return {};
+  noticeTaken_ = !notice_.empty();
+  return notice_;
 }
 
 int PlayerPrefs::GetInt(const std::string& k, int d) { return Engine::Get().prefs().GetInt(k, d); }

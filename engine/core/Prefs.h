@@ -21,11 +21,13 @@ class Prefs {
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
 
-  // Opens (creating if needed) the database. Only a database that is really damaged (not a
-  // database, or failing its integrity check) is moved aside with a warning; a new one then starts
-  // with the defaults and recovered() tells so. One that cannot be used for another reason (held by
-  // another copy of the game, a read-only folder, a full disk) is left untouched: the values it
-  // holds are read if they can be, one message says why nothing is saved, and readOnly() is true.
+  // Opens (creating if needed) the database and holds it locked until Close, so a second copy of
+  // the game on the same data folder finds it held and saves nothing. Only a database that is
+  // really damaged (not a database, or failing its integrity check) is moved aside with a warning;
+  // a new one then starts with the defaults and recovered() tells so. One that cannot be used for
+  // another reason (held by another copy of the game, a read-only folder, a full disk) is left
+  // untouched: the values it holds are read if they can be, one message says why nothing is saved,
+  // readOnly() is true and the save notice tells the player.
   Status Open(const std::string& path);
   void Close();  // flushes
   bool isOpen() const { return db_ != nullptr; }
@@ -34,6 +36,17 @@ class Prefs {
   bool recovered() const { return recovered_; }
   // Nothing is written to the data folder in this run (see Open).
   bool readOnly() const { return readOnly_; }
+
+  // One sentence for the player about saving, to be shown once a run: why this run saves nothing
+  // (from Open), or that a write to the data folder failed. Empty when there is nothing to tell or
+  // it has been taken.
+  std::string TakeSaveNotice();
+  // The notice of this run, taken or not; empty while saving works.
+  const std::string& saveNotice() const { return notice_; }
+  // The outcome of a write to the data folder other than these preferences (a save file): a
+  // failure is logged once until a write succeeds again, and the run's first failure of any write
+  // becomes the notice.
+  void NoteDataWrite(const Status& result);
 
   // A value of another kind reads as the default, as a missing key does.
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -57,8 +70,10 @@ class Prefs {
  private:
   using Value = std::variant<int, float, std::string>;
   enum class OpenOutcome { Ok, Damaged, Unavailable };
+  // `why` is for the log; the player's sentence goes to notice_.
   OpenOutcome OpenDatabase(const std::string& path, std::string* why);
   OpenOutcome LoadAll(sqlite3* db, std::string* why);
+  std::string WhyUnavailable(int code, const std::string& path, const char* sqliteMessage);
   void ReadWithoutSaving(const std::string& path);
   void CloseDatabase();
   void Set(const std::string& key, Value v);
@@ -72,7 +87,12 @@ class Prefs {
   bool clearAll_ = false;
   bool recovered_ = false;
   bool readOnly_ = false;
+  void NoteWriteFailure();
+
   bool flushFailing_ = false;
+  bool dataWriteFailing_ = false;
+  std::string notice_;
+  bool noticeTaken_ = false;
 };
 
 // The engine's stored preferences, for game code.

@@ -99,6 +99,12 @@ const bool kRegistered = [] {
       if (auto* menu = Engine::Get().FindObjectOfType<MainMenuManager>()) kind = menu->OpenKind();
     return kind.empty() ? std::string("null") : report::String(kind);
   });
+  // What the player was told about saving this run (a copy of the game already running, a data
+  // folder that can't be written, a full disk), or null.
+  report::Add("SaveNotice", [] {
+    const std::string& notice = Engine::Get().prefs().saveNotice();
+    return notice.empty() ? std::string("null") : report::String(notice);
+  });
   report::Add("DaysInRow", [] { return report::Integer(PlayerPrefs::GetInt(StoredKeys::kDaysInRow)); });
   return true;
 }();

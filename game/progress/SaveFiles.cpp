@@ -17,8 +17,8 @@ bool Saving() { return !engine::Engine::Get().prefs().readOnly(); }
 void Write(const char* fileName, const std::string& bytes) {
   std::string path = Path(fileName);
   if (path.empty() || !Saving()) return;
-  if (engine::Status s = engine::files::WriteFileAtomic(path, bytes); !s)
-    engine::log::Warning("save file not written: " + s.message());
+  engine::Status s = engine::files::WriteFileAtomic(path, bytes);
+  engine::Engine::Get().prefs().NoteDataWrite(s ? s : engine::Status::Error("save file not written: " + s.message()));
 }
 
 void MoveAside(const char* fileName, const std::string& why) {

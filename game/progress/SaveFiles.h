@@ -50,8 +50,9 @@ std::optional<T> Load(const char* fileName,
   return std::nullopt;
 }
 
-// Writes the whole file anew, atomically; a failure is logged and the old file stays. Nothing is
-// written in a run that saves nothing (the preferences tell why, once).
+// Writes the whole file anew, atomically; on a failure the old file stays, the failure is logged
+// once until a save succeeds again, and the player is told once (Prefs::NoteDataWrite). Nothing
+// is written in a run that saves nothing (the preferences tell why, once).
 void Write(const char* fileName, const std::string& bytes);
 
 

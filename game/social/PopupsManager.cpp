@@ -42,6 +42,11 @@ void SetText(GameObject* o, const std::string& value) {
 
 void PopupsManager::Awake() { _gm = GameManager::gm; }
 
+void PopupsManager::Update() {
+  std::string notice = Engine::Get().prefs().TakeSaveNotice();
+  if (!notice.empty()) StartRoutine(SpawnPopup("info", notice, "", 0));
+}
+
 void PopupsManager::PlayUiSound() {
   if (_gm && _gm->_som) _gm->_som->PlaySfx("UISFX");
 }

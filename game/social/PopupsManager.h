@@ -25,6 +25,9 @@ class PopupsManager : public engine::Component {
   std::string ConfirmationResult;  // "", "confirmed" or "canceled": the answer to the question on screen
 
   void Awake() override;
+  // Tells the player, once, in the info pop-up when their progress is not being saved (a second
+  // copy of the game, a data folder that can't be written, a full disk).
+  void Update() override;
 
   // Timed routine: opens a pop-up of kind `type` after `delay` seconds of game time, in turn.
   engine::Routine SpawnPopup(std::string type, std::string infoText, std::string functionButtonText, float delay);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +239,8 @@ TEST(Prefs, ADatabaseHeldByAnotherCopyIsReadButNeitherMovedNorWritten) {
     EXPECT_TRUE(p.readOnly());
     EXPECT_FALSE(p.recovered());
     EXPECT_EQ(p.GetInt("NewVersion"), 20) << "the stored values are still shown";
+    EXPECT_EQ(p.TakeSaveNotice(), "Your progress will not be saved: another copy of Pellavia is running.");
+    EXPECT_EQ(p.TakeSaveNotice(), "") << "told once";
     p.SetInt("NewVersion", 1);
     EXPECT_TRUE(p.Flush().ok());
   }
@@ -271,24 +275,75 @@ TEST(Prefs, RowsWithoutKeyOrKnownKindAreSkippedWithAWarning) {
   EXPECT_FALSE(p.recovered());
 }
 
+TEST(Prefs, ASecondCopyOnTheSameFolderFindsTheDatabaseHeldAndSavesNothing) {
+  TempDir dir;
+  std::string path = dir.path() + "/prefs.db";
+  Prefs first;
+  ASSERT_TRUE(first.Open(path).ok());
+  first.SetInt("first", 1);
+  ASSERT_TRUE(first.Flush().ok());
+  EXPECT_EQ(first.TakeSaveNotice(), "") << "saving works: nothing to tell";
+  {
+    log::Capture capture;
+    Prefs second;
+    EXPECT_FALSE(second.Open(path).ok());
+    EXPECT_TRUE(second.readOnly());
+    EXPECT_EQ(second.saveNotice(), "Your progress will not be saved: another copy of Pellavia is running.");
+    second.SetInt("first", 2);
+    second.SetInt("second", 1);
+    EXPECT_TRUE(second.Flush().ok());
+  }
+  first.SetInt("after", 3);
+  EXPECT_TRUE(first.Flush().ok()) << "the first copy still saves";
+  first.Close();
+  Prefs again;
+  ASSERT_TRUE(again.Open(path).ok());
+  EXPECT_EQ(again.GetInt("first"), 1);
+  EXPECT_EQ(again.GetInt("after"), 3);
+  EXPECT_FALSE(again.HasKey("second"));
+}
+
+// Until the end of the scope, a write past `bytes` into any file of this process fails with EFBIG,
+// as writes fail on a full disk (SIGXFSZ, which would end the process, is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved_;
+    low.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = nullptr;
+};
+
 TEST(Prefs, AFlushThatKeepsFailingIsReportedOnceAndNothingIsLost) {
   TempDir dir;
   std::string path = dir.path() + "/prefs.db";
   Prefs p;
   ASSERT_TRUE(p.Open(path).ok());
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);  // writes now fail
   log::Capture capture;
   p.SetInt("kept", 7);
-  p.FlushLogged();
-  p.FlushLogged();
+  {
+    FileSizeLimit full(1);
+    p.FlushLogged();
+    p.FlushLogged();
+  }
   EXPECT_EQ(Occurrences(capture.text, "preferences not saved"), 1u) << capture.text;
   EXPECT_TRUE(p.dirty()) << "kept for the next try";
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  EXPECT_EQ(p.TakeSaveNotice(), "Your progress could not be saved: the data folder can't be written (is the disk full?)");
   p.FlushLogged();
   EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(capture.Contains("preferences saved again")) << capture.text;
   p.Close();
   Prefs again;
   ASSERT_TRUE(again.Open(path).ok());

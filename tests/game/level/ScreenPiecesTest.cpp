@@ -203,13 +203,17 @@ GameObject* MainMenu(World& w) {
   return w.engine->FindObjectOfType<MainMenuManager>() ? &w.engine->FindObjectOfType<MainMenuManager>()->gameObject()
                                                        : nullptr;
 }
+// The main menu with the day's bonus already taken, so the pop-up opened is the one on screen.
 GameObject* MenuPopup(World& w, const std::function<void(MainMenuManager&)>& open) {
+  PlayerPrefs::SetInt(StoredKeys::kFirstTimeBonus, 1);
+  MainMenuManager::StoreLastBonusTime(localclock::Now());
   MainMenu(w);
   MainMenuManager* menu = w.engine->FindObjectOfType<MainMenuManager>();
   if (!menu) return nullptr;
+  EXPECT_EQ(menu->PopupCanvas->childCount(), 0u) << "no pop-up before the one asked for";
   open(*menu);
   w.Frames(kSettleFrames);
-  return menu->PopupCanvas->childCount() ? menu->PopupCanvas->GetChild(menu->PopupCanvas->childCount() - 1) : nullptr;
+  return menu->PopupCanvas->childCount() == 1 ? menu->PopupCanvas->GetChild(0) : nullptr;
 }
 GameObject* Completed(World& w, int buildIndex, Ref<GameObject> GameManager::*screen) {
   gametest::NoDailyRewardDue();
