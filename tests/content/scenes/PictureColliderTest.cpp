@@ -2,7 +2,8 @@
 // collider with a picture is compared with that picture on the pixel grid of the level's camera at
 // 1280 x 720: the pictures are rasterised the way the game rasterises SVGs for their drawn size, a
 // pixel counts as drawn when its coverage reaches kOpaque, and a pixel where "drawn" and "inside
-// the collider" disagree is an offset of its distance to the collider's outline.
+// the collider" disagree is an offset of its distance to the collider's outline. Plants, which have
+// no collider, are checked to stand on the ground's top so that none makes a ledge look longer.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -258,46 +259,70 @@ std::vector<Vector2> ConvexHull(std::vector<Vector2> p) {
   return h;
 }
 
+bool InsideAnotherSolid(Vector2 p, const Piece& piece, const std::vector<Piece>& all) {
+  return std::any_of(all.begin(), all.end(),
+                     [&](const Piece& other) { return &other != &piece && other.solid && other.outline.Contains(p); });
+}
+
+// Which pixels a set of pictures draws, on the pixel centres of the screen the camera shows
+// (continued past its edges) over a world box widened by kMarginPx.
+class Coverage {
+ public:
+  Coverage(const std::vector<std::unique_ptr<Raster>>& pictures, const CameraView& view, float x0, float y0, float x1,
+           float y1, double opaque = kOpaque)
+      : view_(view) {
+    double ppu = view.pixelsPerUnit;
+    i0_ = int(std::floor((x0 - view.center.x) * ppu + view.screenWidth * 0.5)) - kMarginPx;
+    j0_ = int(std::floor(view.screenHeight * 0.5 - (y1 - view.center.y) * ppu)) - kMarginPx;
+    w = int(std::ceil((x1 - view.center.x) * ppu + view.screenWidth * 0.5)) + kMarginPx - i0_ + 1;
+    h = int(std::ceil(view.screenHeight * 0.5 - (y0 - view.center.y) * ppu)) + kMarginPx - j0_ + 1;
+    drawn_.resize(size_t(w) * h);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        double clear = 1;
+        for (auto& r : pictures) clear *= 1 - r->Alpha(At(i, j));
+        drawn_[size_t(j) * w + i] = 1 - clear >= opaque;
+      }
+  }
+  Vector2 At(int i, int j) const {
+    double ppu = view_.pixelsPerUnit;
+    return {float(view_.center.x + (i0_ + i + 0.5 - view_.screenWidth * 0.5) / ppu),
+            float(view_.center.y + (view_.screenHeight * 0.5 - j0_ - j - 0.5) / ppu)};
+  }
+  bool Drawn(int i, int j) const { return drawn_[size_t(j) * w + i]; }
+  int w = 0, h = 0;
+
+ private:
+  CameraView view_;
+  int i0_ = 0, j0_ = 0;
+  std::vector<char> drawn_;
+};
+
 // Compares one piece with its picture on the camera's pixel lattice. Pixels inside another solid
 // collider are not judged: the ground there is solid whichever picture shows on top.
 Offset Measure(const Piece& piece, const std::vector<Piece>& all, const CameraView& view) {
-  double ppu = view.pixelsPerUnit;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   piece.outline.Extend(x0, y0, x1, y1);
   for (auto& r : piece.pictures) r->Extend(x0, y0, x1, y1);
-  // Pixel centres of the screen the camera shows, continued past its edges.
-  auto pixelX = [&](int i) { return float(view.center.x + (i + 0.5 - view.screenWidth * 0.5) / ppu); };
-  auto pixelY = [&](int j) { return float(view.center.y + (view.screenHeight * 0.5 - j - 0.5) / ppu); };
-  int i0 = int(std::floor((x0 - view.center.x) * ppu + view.screenWidth * 0.5)) - kMarginPx;
-  int i1 = int(std::ceil((x1 - view.center.x) * ppu + view.screenWidth * 0.5)) + kMarginPx;
-  int j0 = int(std::floor(view.screenHeight * 0.5 - (y1 - view.center.y) * ppu)) - kMarginPx;
-  int j1 = int(std::ceil(view.screenHeight * 0.5 - (y0 - view.center.y) * ppu)) + kMarginPx;
-  int w = i1 - i0 + 1, h = j1 - j0 + 1;
-  std::vector<char> drawn(size_t(w) * h);
-  std::vector<Vector2> drawnPoints;
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      Vector2 p{pixelX(i0 + i), pixelY(j0 + j)};
-      double clear = 1;
-      for (auto& r : piece.pictures) clear *= 1 - r->Alpha(p);
-      drawn[size_t(j) * w + i] = 1 - clear >= kOpaque;
-      if (drawn[size_t(j) * w + i]) drawnPoints.push_back(p);
-    }
+  Coverage cover(piece.pictures, view, x0, y0, x1, y1);
   Outline hull;
-  if (piece.toothed) hull.polygons.push_back(ConvexHull(drawnPoints));
+  if (piece.toothed) {
+    std::vector<Vector2> drawnPoints;
+    for (int j = 0; j < cover.h; ++j)
+      for (int i = 0; i < cover.w; ++i)
+        if (cover.Drawn(i, j)) drawnPoints.push_back(cover.At(i, j));
+    hull.polygons.push_back(ConvexHull(drawnPoints));
+  }
   Offset worst;
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      Vector2 p{pixelX(i0 + i), pixelY(j0 + j)};
-      bool shown = piece.toothed ? hull.Contains(p) : drawn[size_t(j) * w + i];
+  for (int j = 0; j < cover.h; ++j)
+    for (int i = 0; i < cover.w; ++i) {
+      Vector2 p = cover.At(i, j);
+      bool shown = piece.toothed ? hull.Contains(p) : cover.Drawn(i, j);
       bool inside = piece.outline.Contains(p);
       if (shown == inside) continue;
-      double d = piece.outline.Distance(p) * ppu;
+      double d = piece.outline.Distance(p) * view.pixelsPerUnit;
       if (d <= worst.px) continue;
-      bool covered = std::any_of(all.begin(), all.end(), [&](const Piece& other) {
-        return &other != &piece && other.solid && other.outline.Contains(p);
-      });
-      if (!covered) worst = {d, p, shown};
+      if (!InsideAnotherSolid(p, piece, all)) worst = {d, p, shown};
     }
   return worst;
 }
@@ -368,6 +393,85 @@ TEST(PictureMeasure, SeesAPictureMovedOffItsCollider) {
   }
 }
 
+// Scenery that grows from the ground. It has no collider, so it must not make a ledge look longer
+// than it is: the foot of each stands on ground.
+const char* const kGrowsFromGround[] = {"sprites/level/tree.svg", "sprites/level/bush.svg", "sprites/level/flowers.svg"};
+// Coverage that counts for a foot: the soft contact shadow under each plant (12-15 % black) is
+// where it meets the ground, so it counts.
+constexpr double kFootCover = 0.1;
+// The foot is the picture's lowest rows, this many pixels tall: the columns that reach them.
+constexpr int kFootPx = 2;
+
+// The columns of a plant's foot that do not meet the ground's top (no ground under them, or
+// buried in it), of all its foot's columns, and the first of them.
+struct Overhang {
+  int pixels = 0, footPixels = 0;
+  Vector2 at;
+};
+
+Overhang FootOffTheGround(SpriteRenderer& plant, const std::vector<Piece>& solids, const CameraView& view) {
+  std::vector<std::unique_ptr<Raster>> picture;
+  picture.push_back(std::make_unique<Raster>(plant, view.pixelsPerUnit));
+  Overhang out;
+  if (!picture[0]->ok()) return out;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  picture[0]->Extend(x0, y0, x1, y1);
+  Coverage cover(picture, view, x0, y0, x1, y1, kFootCover);
+  int lowest = -1;
+  for (int j = 0; j < cover.h; ++j)
+    for (int i = 0; i < cover.w; ++i)
+      if (cover.Drawn(i, j)) lowest = j;
+  if (lowest < 0) return out;
+  // The ground's top within a pixel and a half of the lowest row's centres: a shadow's
+  // anti-aliased last row falls short of kFootCover, so a plant set exactly on the ground counts
+  // its foot a pixel up.
+  float reach = 2.0f / view.pixelsPerUnit;
+  for (int i = 0; i < cover.w; ++i) {
+    bool foot = false;
+    for (int j = std::max(0, lowest - kFootPx + 1); j <= lowest; ++j) foot = foot || cover.Drawn(i, j);
+    if (!foot) continue;
+    ++out.footPixels;
+    Vector2 at = cover.At(i, lowest);
+    auto inGround = [&](Vector2 p) {
+      return std::any_of(solids.begin(), solids.end(), [&](const Piece& g) { return g.solid && g.outline.Contains(p); });
+    };
+    bool standing = inGround(at - Vector2{0, reach}) && !inGround(at + Vector2{0, reach});
+    if (!standing && out.pixels++ == 0) out.at = at;
+  }
+  return out;
+}
+
+// The foot check: a bush set on a block's top stands; one moved out past the block's edge, lifted
+// two pixels or sunk into the ground does not.
+TEST(PictureMeasure, SeesAPlantOffTheGround) {
+  PictureWorld world;
+  CameraView view;
+  view.screenWidth = kScreenWidth, view.screenHeight = kScreenHeight, view.pixelsPerUnit = 20;
+  GameObject* block = world.engine->CreateObject("Block");
+  block->transform.localPosition = {0, -2};
+  block->AddComponent<BoxCollider2D>()->SetSize({4, 4});
+  auto* body = block->AddComponent<SpriteRenderer>();
+  body->SetSprite("sprites/level/ground_body.svg");
+  body->size = {4, 4};
+  std::vector<Piece> ground = Pieces(block, view.pixelsPerUnit);
+  ASSERT_EQ(ground.size(), 1u);
+  struct Case {
+    Vector2 at;  // the bush's centre; it is 3 x 1.5, so 0.75 up stands it on the top
+    bool stands;
+  };
+  for (Case c : {Case{{0, 0.75f}, true}, Case{{1.5f, 0.75f}, false}, Case{{0, 0.85f}, false}, Case{{0, 0.5f}, false}}) {
+    GameObject* bush = world.engine->CreateObject("Bush");
+    bush->transform.localPosition = c.at;
+    auto* picture = bush->AddComponent<SpriteRenderer>();
+    picture->SetSprite("sprites/level/bush.svg");
+    picture->size = {3, 1.5f};
+    Overhang o = FootOffTheGround(*picture, ground, view);
+    EXPECT_GT(o.footPixels, 0);
+    EXPECT_EQ(o.pixels == 0, c.stands) << c.at.x << ", " << c.at.y << ": " << o.pixels << " of " << o.footPixels;
+    world.engine->DestroyImmediate(bush);
+  }
+}
+
 class LevelPictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelPictures, EveryGroundAndHazardEdgeIsDrawnWithinAPixelOfItsCollider) {
@@ -395,3 +499,27 @@ TEST_P(LevelPictures, EveryGroundAndHazardEdgeIsDrawnWithinAPixelOfItsCollider) 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPictures, ::testing::Range(1, 10));
 
 }  // namespace
+
+// Trees, bushes and flowers stand on the ground they decorate: not out over the edge of a ledge,
+// not sunk out of sight.
+TEST_P(LevelPictures, PlantsStandOnTheGround) {
+  PictureWorld world;
+  std::string level = "level_" + std::to_string(GetParam());
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(kFirstLevelBuildIndex + GetParam() - 1).ok());
+  CameraView view = Camera::main()->View();
+  std::vector<Piece> pieces;
+  for (GameObject* root : Roots(*world.engine))
+    for (Piece& p : Pieces(root, view.pixelsPerUnit)) pieces.push_back(std::move(p));
+  int plants = 0;
+  for (GameObject* root : Roots(*world.engine))
+    for (SpriteRenderer* r : root->GetComponentsInChildren<SpriteRenderer>()) {
+      if (std::find(std::begin(kGrowsFromGround), std::end(kGrowsFromGround), r->spritePath()) == std::end(kGrowsFromGround)) continue;
+      ++plants;
+      Overhang o = FootOffTheGround(*r, pieces, view);
+      std::cout << level << " " << r->gameObject().Path() << ": " << o.pixels << " of " << o.footPixels << " foot columns off the ground\n";
+      EXPECT_GT(o.footPixels, 0) << level << " " << r->gameObject().Path();
+      EXPECT_EQ(o.pixels, 0) << level << " " << r->gameObject().Path() << " (" << r->spritePath() << ") does not stand on the ground at ("
+                             << o.at.x << ", " << o.at.y << ")";
+    }
+  EXPECT_GT(plants, 0);
+}

@@ -2,16 +2,22 @@
 // the tests set as the player's input would, and the hub's real gameplay screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/LevelUI.h"
 #include "game/level/Tutorial.h"
 #include "game/rider/MaterialPickup.h"
+#include "game/progress/LevelsManager.h"
 #include "game/rider/Movement.h"
+#include "tests/game/core/GameWorld.h"
 #include "tests/game/level/LevelWorld.h"
 
 using namespace engine;
@@ -280,3 +286,54 @@ TEST(LessonContent, TheOverlayAndTheZonesLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> LessonParts(gametest::GameWorld& w) {
+  std::vector<int> parts;
+  w.engine->ForEachObject([&](GameObject& o) {
+    if (auto* lesson = o.GetComponent<Tutorial>()) parts.push_back(lesson->TutorialPart);
+  });
+  return parts;
+}
+
+}  // namespace
+
+// The tutorial is spread over the first levels in its own order, one lesson a level: drawing, pickup,
+// flip, dismount.
+TEST(ShippedLessons, LevelsOneToFourHoldTheLessonsInOrder) {
+  for (int level = 1; level <= 4; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    gametest::DataDir data;
+    gametest::GameWorld w(data.path);
+    w.EnterLevel(level + 2);
+    EXPECT_EQ(LessonParts(w), std::vector<int>{level});
+  }
+}
+
+// A player who finished the first two levels picks the third from the level list; its flip lesson
+// is the object the rider looks for by name, so the forward tilt and the dismount are held back.
+TEST(ShippedLessons, TheFlipLevelChosenFromTheLevelListHoldsBackForwardTiltAndDismount) {
+  gametest::DataDir data;
+  gametest::GameWorld w(data.path);
+  w.EnterLevel(3);
+  auto& levels = w.hub()->_lms->AllLevels;
+  levels[0].Completed = levels[1].Completed = true;
+  auto* ui = w.engine->GetModule<UiSystem>();
+  ASSERT_TRUE(ui->PressButton("GameManager/DrawingCanvas/MenuButton/TouchDetect").ok());
+  ASSERT_TRUE(w.FramesUntil([&] { return w.hub()->DrawingCanvas->Find("Menu")->activeInHierarchy(); }, 30));
+  ASSERT_TRUE(ui->PressButton("GameManager/DrawingCanvas/Menu/Levels/TouchDetect").ok());
+  ASSERT_TRUE(ui->PressButton("GameManager/LevelMenuCanvas/Placeholder/LevelsList/Content/Level3").ok());
+  ASSERT_TRUE(w.FramesUntil([&] { return w.engine->activeScene().name() == "level_3" && w.level() && w.level()->setUpDone; }));
+  w.Frames();  // the rider spawned at the end of the set-up frame starts in the next one
+
+  GameObject* named = w.engine->activeScene().Find("Tutorial");
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(named->GetComponent<Tutorial>(), nullptr);
+  EXPECT_EQ(named->GetComponent<Tutorial>()->TutorialPart, 3);
+  ASSERT_NE(w.hub()->_m.get(), nullptr);
+  EXPECT_TRUE(w.hub()->_m->Tutorial3Block);
+  GameObject* gameplay = w.hub()->GameplayCanvas.get();
+  EXPECT_TRUE(gameplay->Find("RotateRight/Overlay")->activeSelf());
+  EXPECT_FALSE(gameplay->Find("Dismount/TouchDetect")->GetComponent<Button>()->interactable);
+}
