@@ -59,8 +59,8 @@ class GraphMatcher {
       if (c->info && c->info != d.info && !(*c->info == *d.info)) return false;
       return SameValues(c->values, d.values);
     }
-    const auto& p = std::get<ArrayObject>(x);
-    const auto& q = std::get<ArrayObject>(y);
+    const ArrayObject& p = *std::get<ArrayBox>(x);
+    const ArrayObject& q = *std::get<ArrayBox>(y);
     return p.shape == q.shape && p.lengths == q.lengths && p.lowerBounds == q.lowerBounds && p.itemType == q.itemType &&
            p.primitives == q.primitives && SameValues(p.items, q.items);
   }

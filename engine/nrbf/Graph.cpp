@@ -159,7 +159,7 @@ const ClassObject* Graph::ClassAt(const Value& v) const {
 
 const ArrayObject* Graph::ArrayAt(const Value& v) const {
   const Object* o = ObjectAt(v);
-  return o ? std::get_if<ArrayObject>(&o->body) : nullptr;
+  return o ? o->array() : nullptr;
 }
 
 const StringObject* Graph::StringAt(const Value& v) const {

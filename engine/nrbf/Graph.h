@@ -209,10 +209,40 @@ struct StringObject {
   std::string value;  // UTF-8 bytes as stored
 };
 
+// An array kept out of line and copied deeply, like a value. Arrays are few and large, class
+// records many and small: held inline, an array made every object of a graph 224 bytes, and a full
+// levels file is 63,000 objects, nearly all of them two-float points.
+class ArrayBox {
+ public:
+  ArrayBox(ArrayObject a) : p_(std::make_unique<ArrayObject>(std::move(a))) {}  // NOLINT: a box is its array
+  ArrayBox(const ArrayBox& other) : p_(std::make_unique<ArrayObject>(*other.p_)) {}
+  ArrayBox& operator=(const ArrayBox& other) {
+    if (this != &other) p_ = std::make_unique<ArrayObject>(*other.p_);
+    return *this;
+  }
+  ArrayBox(ArrayBox&&) noexcept = default;
+  ArrayBox& operator=(ArrayBox&&) noexcept = default;
+  ArrayObject& operator*() const { return *p_; }
+  ArrayObject* operator->() const { return p_.get(); }
+
+ private:
+  std::unique_ptr<ArrayObject> p_;
+};
+
 struct Object {
   std::int32_t id = 0;      // id in the stream it was read from; the writer assigns its own
   std::size_t offset = 0;   // where its record starts in the stream it was read from
-  std::variant<ClassObject, ArrayObject, StringObject> body;
+  std::variant<ClassObject, ArrayBox, StringObject> body;
+
+  // The body when it is an array, or nullptr.
+  ArrayObject* array() {
+    auto* box = std::get_if<ArrayBox>(&body);
+    return box ? &**box : nullptr;
+  }
+  const ArrayObject* array() const {
+    const auto* box = std::get_if<ArrayBox>(&body);
+    return box ? &**box : nullptr;
+  }
 };
 
 struct Graph {

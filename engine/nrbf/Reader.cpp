@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +29,46 @@ std::uint64_t ItemCount(const std::vector<std::int32_t>& lengths) {
   return count;
 }
 
+// Object ids to graph indices. Writers number objects from 1 upwards (and inline values from -1
+// downwards), so most ids index a vector; a hash map took about 40 bytes an object, a fifth of a
+// levels file's decoding. Ids far from the count so far go to the map, so a stream of a few huge
+// ids cannot make the vectors large.
+class IdIndex {
+ public:
+  std::optional<std::uint32_t> Find(std::int32_t id) const {
+    const auto& dense = id > 0 ? positive_ : negative_;
+    const std::uint64_t slot = Slot(id);
+    if (slot < dense.size() && dense[static_cast<std::size_t>(slot)] != kNone) return dense[static_cast<std::size_t>(slot)];
+    auto it = sparse_.find(id);
+    if (it == sparse_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  void Add(std::int32_t id, std::uint32_t index) {
+    auto& dense = id > 0 ? positive_ : negative_;
+    const std::uint64_t slot = Slot(id);
+    if (slot < kDenseReach + 2 * (static_cast<std::uint64_t>(index) + 1)) {
+      if (slot >= dense.size()) dense.resize(static_cast<std::size_t>(slot) + 1, kNone);
+      dense[static_cast<std::size_t>(slot)] = index;
+    } else {
+      sparse_.emplace(id, index);
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // Ids below this plus twice the count of objects so far are kept in the vectors: they stay
+  // within a few bytes an object, however the ids are spread.
+  static constexpr std::uint64_t kDenseReach = 1024;
+
+  static std::uint64_t Slot(std::int32_t id) {
+    return id > 0 ? static_cast<std::uint64_t>(id) - 1 : static_cast<std::uint64_t>(-static_cast<std::int64_t>(id)) - 1;
+  }
+
+  std::vector<std::uint32_t> positive_, negative_;
+  std::unordered_map<std::int32_t, std::uint32_t> sparse_;
+};
+
 class StreamReader {
  public:
   StreamReader(std::string_view bytes, const DecodeOptions& options) : in_(bytes), options_(options) {}
@@ -50,10 +91,10 @@ class StreamReader {
       in_.Fail(std::to_string(in_.Remaining()) + " bytes follow MessageEnd");
     }
     ResolveReferences();
-    auto root = objectsById_.find(rootId);
-    if (root == objectsById_.end()) ByteReader::FailAt(1, "root id " + std::to_string(rootId) + " names no object");
-    if (IsInlineValue(root->second)) ByteReader::FailAt(1, "the root is a value written inline");
-    graph_.root = root->second;
+    auto root = objectsById_.Find(rootId);
+    if (!root) ByteReader::FailAt(1, "root id " + std::to_string(rootId) + " names no object");
+    if (IsInlineValue(*root)) ByteReader::FailAt(1, "the root is a value written inline");
+    graph_.root = *root;
     return std::move(graph_);
   }
 
@@ -140,14 +181,14 @@ class StreamReader {
     const std::size_t at = in_.Offset();
     const std::int32_t id = in_.I32();
     if (id == 0) ByteReader::FailAt(at, "object id 0");
-    if (objectsById_.count(id)) ByteReader::FailAt(at, "object id " + std::to_string(id) + " defined twice");
+    if (objectsById_.Find(id)) ByteReader::FailAt(at, "object id " + std::to_string(id) + " defined twice");
     return id;
   }
 
   std::uint32_t AddObject(std::int32_t id, std::size_t at, decltype(Object::body) body) {
     const auto index = static_cast<std::uint32_t>(graph_.objects.size());
     graph_.objects.push_back(Object{id, at, std::move(body)});
-    objectsById_.emplace(id, index);
+    objectsById_.Add(id, index);
     return index;
   }
 
@@ -159,7 +200,7 @@ class StreamReader {
   std::vector<Value>& SlotsOf(std::uint32_t index) {
     auto& body = graph_.objects[index].body;
     if (auto* c = std::get_if<ClassObject>(&body)) return c->values;
-    return std::get<ArrayObject>(body).items;
+    return graph_.objects[index].array()->items;
   }
 
   // An object record (class, string or array) whose type byte was just read, with everything that
@@ -192,8 +233,8 @@ class StreamReader {
     if (type == record::kClassWithId) {
       const std::size_t metaAt = in_.Offset();
       const std::int32_t metadataId = in_.I32();
-      auto it = objectsById_.find(metadataId);
-      const auto* earlier = it == objectsById_.end() ? nullptr : std::get_if<ClassObject>(&graph_.objects[it->second].body);
+      auto found = objectsById_.Find(metadataId);
+      const auto* earlier = found ? std::get_if<ClassObject>(&graph_.objects[*found].body) : nullptr;
       if (!earlier) {
         ByteReader::FailAt(metaAt, "metadata id " + std::to_string(metadataId) + " names no earlier class record");
       }
@@ -362,20 +403,20 @@ class StreamReader {
   // References may point forwards, so they are bound once every record is read.
   void ResolveReferences() {
     for (const PendingReference& r : pending_) {
-      auto it = objectsById_.find(r.id);
-      if (it == objectsById_.end()) ByteReader::FailAt(r.offset, "reference to undefined object id " + std::to_string(r.id));
-      if (IsInlineValue(it->second)) {
+      auto found = objectsById_.Find(r.id);
+      if (!found) ByteReader::FailAt(r.offset, "reference to undefined object id " + std::to_string(r.id));
+      if (IsInlineValue(*found)) {
         ByteReader::FailAt(r.offset, "reference to object id " + std::to_string(r.id) + ", a value written inline");
       }
-      if (const char* refusal = SlotRefusal(r.expected, graph_.objects[it->second])) ByteReader::FailAt(r.offset, refusal);
-      SlotsOf(r.holder)[r.slot] = ObjectRef{it->second};
+      if (const char* refusal = SlotRefusal(r.expected, graph_.objects[*found])) ByteReader::FailAt(r.offset, refusal);
+      SlotsOf(r.holder)[r.slot] = ObjectRef{*found};
     }
   }
 
   ByteReader in_;
   DecodeOptions options_;
   Graph graph_;
-  std::unordered_map<std::int32_t, std::uint32_t> objectsById_;
+  IdIndex objectsById_;
   std::unordered_map<std::int32_t, std::string> libraries_;
   std::vector<PendingReference> pending_;
   std::size_t nullRunItems_ = 0;

@@ -129,7 +129,7 @@ bool IsPlainSingle(const ArrayObject& a) {
 }  // namespace
 
 const char* SlotRefusal(const MemberType& slot, const Object& target) {
-  const auto* array = std::get_if<ArrayObject>(&target.body);
+  const ArrayObject* array = target.array();
   switch (slot.kind) {
     case BinaryType::Primitive: return "a primitive slot cannot hold an object";
     case BinaryType::String:

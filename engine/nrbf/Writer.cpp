@@ -107,7 +107,7 @@ class StreamWriter {
     if (!ref) return kSystem;
     const Object& o = At(*ref);
     if (const auto* c = std::get_if<ClassObject>(&o.body)) return c->info ? c->info->library : kSystem;
-    if (const auto* a = std::get_if<ArrayObject>(&o.body)) return ArrayLibrary(*a);
+    if (const ArrayObject* a = o.array()) return ArrayLibrary(*a);
     return kSystem;
   }
 
@@ -144,7 +144,7 @@ class StreamWriter {
     } else if (const auto* c = std::get_if<ClassObject>(&o.body)) {
       WriteClass(*c, id, 0);
     } else {
-      WriteArray(std::get<ArrayObject>(o.body), id);
+      WriteArray(*o.array(), id);
     }
   }
 

@@ -22,7 +22,7 @@ inline constexpr const char* kAccessories = "/AccessoriesData.pv";
 std::string Path(const char* fileName);
 
 // A save file above this size is damaged: a full levels file (30 levels of 20 strokes of 100
-// points, bench_save_files) is 1.04 MiB. Decoding takes about 21 times a levels file's size (one
+// points, bench_save_files) is 1.04 MiB. Decoding takes about 10 times a levels file's size (one
 // object per stored point) and an eighth of a flag file's (bench_save_memory).
 inline constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 

@@ -148,7 +148,7 @@ class JsonBuilder {
       }
       return j;
     }
-    const auto& a = std::get<nrbf::ArrayObject>(o.body);
+    const nrbf::ArrayObject& a = *o.array();
     j["$array"] = TypeName(a.itemType);
     if (!a.itemType.library.empty()) j["$library"] = a.itemType.library;
     if (a.shape != nrbf::ArrayShape::Single || !a.lowerBounds.empty()) {

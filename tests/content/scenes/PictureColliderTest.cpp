@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -52,8 +53,6 @@ constexpr double kOpaque = 0.5;
 // Pixels around the union of collider and picture that are searched, so an edge just outside both
 // is still seen.
 constexpr int kMarginPx = 6;
-// The first level's build index: boot, character creator and loading come before it.
-constexpr int kFirstLevelBuildIndex = 3;
 // Rounding room at the edges of a drawn rectangle, in fractions of its size.
 constexpr double kEdge = 1e-6;
 
@@ -472,12 +471,23 @@ TEST(PictureMeasure, SeesAPlantOffTheGround) {
   }
 }
 
+// The numbers of the build list's level scenes ("scenes/level_N.json").
+std::vector<int> ShippedLevels() {
+  std::ifstream in(kContent + "/build.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string key = "scenes/level_";
+  std::vector<int> out;
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+    out.push_back(std::atoi(text.c_str() + at + key.size()));
+  return out;
+}
+
 class LevelPictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelPictures, EveryGroundAndHazardEdgeIsDrawnWithinAPixelOfItsCollider) {
   PictureWorld world;
   std::string level = "level_" + std::to_string(GetParam());
-  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(kFirstLevelBuildIndex + GetParam() - 1).ok());
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(world.engine->scenes().BuildIndexOf(level)).ok());
   ASSERT_NE(Camera::main(), nullptr);
   CameraView view = Camera::main()->View();
   ASSERT_EQ(view.screenHeight, kScreenHeight);
@@ -496,16 +506,13 @@ TEST_P(LevelPictures, EveryGroundAndHazardEdgeIsDrawnWithinAPixelOfItsCollider) 
     EXPECT_LE(o.px, kTolerancePx) << Describe(level, piece, o);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Levels, LevelPictures, ::testing::Range(1, 10));
-
-}  // namespace
 
 // Trees, bushes and flowers stand on the ground they decorate: not out over the edge of a ledge,
 // not sunk out of sight.
 TEST_P(LevelPictures, PlantsStandOnTheGround) {
   PictureWorld world;
   std::string level = "level_" + std::to_string(GetParam());
-  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(kFirstLevelBuildIndex + GetParam() - 1).ok());
+  ASSERT_TRUE(world.engine->scenes().LoadSceneNow(world.engine->scenes().BuildIndexOf(level)).ok());
   CameraView view = Camera::main()->View();
   std::vector<Piece> pieces;
   for (GameObject* root : Roots(*world.engine))
@@ -523,3 +530,6 @@ TEST_P(LevelPictures, PlantsStandOnTheGround) {
     }
   EXPECT_GT(plants, 0);
 }
+INSTANTIATE_TEST_SUITE_P(Levels, LevelPictures, ::testing::ValuesIn(ShippedLevels()));
+
+}  // namespace

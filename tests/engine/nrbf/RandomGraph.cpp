@@ -152,7 +152,7 @@ class Maker {
       for (const Value& item : a.items) a.primitives.Append(std::get<Primitive>(item));
       a.items.clear();
     }
-    std::get<ArrayObject>(g_.objects[r.index].body) = std::move(a);
+    *g_.objects[r.index].array() = std::move(a);
     return r;
   }
 

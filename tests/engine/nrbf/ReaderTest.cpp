@@ -142,6 +142,30 @@ TEST(Reader, PrimitiveArraysDecodeIntoTypedItemsThatRewriteByteForByte) {
   }
 }
 
+TEST(Reader, IdsFarApartStillResolveAndStillCollide) {
+  // string[n]: a string of id 5000 first, far beyond the few objects read so far; then strings
+  // numbered from 2 past 5000 (skipping it), so that the ids around it are read as a dense run
+  // later; then a reference to 5000 or, when asked, a second string claiming 5000.
+  constexpr int kStrings = 5600;
+  auto stream = [](bool redefine) {
+    StreamBytes s;
+    s.Header().U8({0x11}).I32(1).I32(kStrings + 2).U8({0x06}).I32(5000).Lps("far");
+    for (int i = 0; i < kStrings; ++i) s.U8({0x06}).I32(2 + i < 5000 ? 2 + i : 3 + i).Lps("s");
+    if (redefine) s.U8({0x06}).I32(5000).Lps("again");
+    else s.U8({0x09}).I32(5000);
+    return s.End().Take();
+  };
+  auto g = Decode(stream(false));
+  ASSERT_TRUE(g) << g.error().Describe();
+  const ArrayObject* a = g->ArrayAt(ObjectRef{g->root});
+  ASSERT_EQ(a->items.size(), static_cast<std::size_t>(kStrings + 2));
+  EXPECT_EQ(a->items.back(), a->items.front());
+  EXPECT_EQ(g->StringAt(a->items.back())->value, "far");
+  auto twice = Decode(stream(true));
+  ASSERT_FALSE(twice);
+  EXPECT_NE(twice.error().message.find("object id 5000 defined twice"), std::string::npos) << twice.error().Describe();
+}
+
 TEST(Reader, TrailingBytesAreAnErrorUnlessAllowed) {
   std::string bytes = ReadSample("colors.bin") + "junk";
   auto strict = Decode(bytes);

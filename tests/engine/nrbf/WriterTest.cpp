@@ -67,7 +67,7 @@ TEST(Writer, RootMetAgainRightAfterItsOwnLookupKeepsTheCounter) {
   Graph g;
   g.root = g.Add(ArrayObject::Of(MemberType::OfObject(), {})).index;
   ObjectRef s = g.AddString("s");
-  auto& root = std::get<ArrayObject>(g.objects[g.root].body);
+  auto& root = *g.objects[g.root].array();
   root.items = {ObjectRef{g.root}, s};
   root.lengths = {2};
   StreamBytes e;

@@ -214,7 +214,7 @@ TEST(SaveCodec, ReadsAColourSharedByReferenceAsTheDotNetWriterStoresIt) {
 
 TEST(SaveCodec, NullAndEmptyArraysBothReadAsEmptyAndColorsInfoIsIgnored) {
   const std::string bytes = Edited(Sample("levels.bin"), [](nrbf::Graph& g) {
-    auto& levels = std::get<nrbf::ArrayObject>(g.objects[g.root].body);
+    auto& levels = *g.objects[g.root].array();
     auto& second = std::get<nrbf::ClassObject>(g.objects[std::get<nrbf::ObjectRef>(levels.items[1]).index].body);
     second.values[5] = nrbf::Null{};  // LevelLines
     second.values[6] = nrbf::Null{};  // MaterialInfo
@@ -249,7 +249,7 @@ TEST(SaveCodec, FilesOfAnotherShapeAreErrors) {
     root.info = info;
   });
   const std::string nullLevel = Edited(levels, [](nrbf::Graph& g) {
-    std::get<nrbf::ArrayObject>(g.objects[g.root].body).items[1] = nrbf::Null{};
+    g.objects[g.root].array()->items[1] = nrbf::Null{};
   });
   const Case cases[] = {
       {"levels as profile", !DecodePlayerData(levels)},
