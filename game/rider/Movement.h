@@ -29,8 +29,14 @@ class Movement : public engine::Component {
   engine::Ref<engine::Rigidbody2D> rb;
   engine::Ref<engine::GameObject> OverlayCanvas;
   float BoostAmount = 0;
+  // The rider template's 20: in the air the whole assembly turns with an inertia of about 28.4,
+  // so one impulse adds about 40 degrees a second and a held tilt keeps the spin between the cap
+  // and about 195 whatever the spin at take-off (100 added 202 at once, leaving the spin anywhere
+  // from 150 to 350 and a back flip taking 1.2-1.75 s).
   float TiltTorque = 0;
   float DismountBoost = 0;
+  // The rider template's 1.6: grounded, 12.5 a step up to 94 degrees a second lifts the nose about
+  // 28 degrees in the first half second of a held back tilt, as 25 up to 37.5 did before.
   float GroundedRotReducer = 1;
   float GroundDetectLength = 1.2f;
   bool Boosted = false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "RiderWorld.h"
@@ -102,39 +103,101 @@ TEST(Ride, HeldBackTiltLiftsTheNose) {
   EXPECT_GT(w.rider()->WheelieTime, 0);
 }
 
-// A kicker of 20 degrees at the end of the start platform and, 36 below, a long slope of 30
-// degrees to land on: about 1.4 s of air.
-LevelSpec KickerAndLandingSlope() {
+// The jump of the flip lesson in small: a start ledge, a bridge down to a flat run, a lip curving
+// up to 38 degrees that the rider leaves at about 27 u/s, and, when a hill is asked for, a hill
+// whose top is `hillTop`: 45 degrees down for 28.5, then turning to flat along a radius of 60.
+constexpr float kLipEndX = 61.6f;
+LevelSpec LipJump(std::optional<Vector2> hillTop = std::nullopt) {
+  auto arc = [](std::vector<Vector2>& points, Vector2 centre, float radius, float fromDeg, float toDeg, int steps) {
+    for (int k = 0; k <= steps; ++k) {
+      float a = (fromDeg + (toDeg - fromDeg) * k / steps) * 0.0174533f;
+      points.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+  };
   LevelSpec l;
-  l.boxes.push_back({-4, -5, 30, 10});
-  float kick = 20 * 0.0174533f;
-  l.strokes.push_back({{{6, 0}, {8, 0.1f}, {8 + 6 * std::cos(kick), 0.1f + 6 * std::sin(kick)}}, 0.4f});
-  float slope = 30 * 0.0174533f, depth = 36, at = 46;
-  float cx = at + 10 * std::cos(slope), cy = -depth - 10 * std::sin(slope);  // 10 down the slope
-  l.boxes.push_back({cx + std::sin(slope), cy - std::cos(slope), 60, 2, -30});
-  float bx = cx + 30 * std::cos(slope), by = cy - 30 * std::sin(slope);
-  l.boxes.push_back({bx + 75, by - 1, 150, 2});
+  l.spawn = {-5, 9};
+  l.boxes.push_back({-9, 3, 18, 10});  // top at y 8
+  l.strokes.push_back({{{0, 8}, {2.5f, 6.6f}, {38.5f, -5.9f}}, 0.4f});
+  std::vector<Vector2> lip{{38, -6.4f}};
+  arc(lip, {50, 12.4f}, 18.8f, -90, -52, 8);
+  l.strokes.push_back({lip, 1.0f});
+  if (hillTop) {
+    Vector2 bend = *hillTop + Vector2{28.5f, -28.5f};
+    std::vector<Vector2> hill{*hillTop, bend};
+    arc(hill, bend + Vector2{42.43f, 42.43f}, 60, 225, 270, 9);
+    hill.push_back(hill.back() + Vector2{150, 0});
+    for (Vector2& q : hill) q.y -= 0.5f;  // the band's top side is the ground
+    l.strokes.push_back({hill, 1.0f});
+  }
   return l;
 }
+
+struct TakeOff {
+  const char* name;
+  bool tiltOnTheLip;        // the back tilt is already held while the lip curves up
+  float spinFrom, spinTo;   // the scooter's spin as it leaves the lip, degrees per second
+};
+class HeldTiltInTheAir : public ::testing::TestWithParam<TakeOff> {};
+
+// Held from take-off, the back tilt keeps the scooter turning between the cap (150 degrees a
+// second) and 200 from 0.2 s on, whether the rider leaves the lip nose dropping or already turning
+// nose up, so the back flip counts after the same 1.55-1.85 s of air.
+TEST_P(HeldTiltInTheAir, SpinsSteadilyAndFlipsInAFixedTime) {
+  const TakeOff& c = GetParam();
+  RiderWorld w(LipJump());
+  w.Play();
+  Movement& m = *w.rider();
+  int takeOff = -1;
+  float takeOffSpin = 0, lowest = 1e9f, highest = -1e9f, flipAt = -1;
+  for (int f = 0; f < 600 && flipAt < 0 && !m.Dismounted; ++f) {
+    if (takeOff < 0 && m.AirTime > 0 && m.rb->position().x > kLipEndX - 1) {
+      takeOff = f;
+      takeOffSpin = m.rb->angularVelocity();
+    }
+    m.TiltingLeft = takeOff >= 0 || (c.tiltOnTheLip && m.rb->position().x > 52);
+    w.Frames();
+    if (takeOff < 0) continue;
+    float t = (f + 1 - takeOff) / 60.0f;
+    if (t >= 0.2f) {
+      lowest = std::min(lowest, m.rb->angularVelocity());
+      highest = std::max(highest, m.rb->angularVelocity());
+    }
+    if (m.BackFlipCount > 0) flipAt = t;
+  }
+  ASSERT_GE(takeOff, 0);
+  EXPECT_GE(takeOffSpin, c.spinFrom);
+  EXPECT_LE(takeOffSpin, c.spinTo);
+  EXPECT_GE(lowest, 145);
+  EXPECT_LE(highest, 200);
+  EXPECT_GE(flipAt, 1.55f);
+  EXPECT_LE(flipAt, 1.85f);
+}
+INSTANTIATE_TEST_SUITE_P(Ride, HeldTiltInTheAir,
+                         ::testing::Values(TakeOff{"nose_dropping", false, -90, -30}, TakeOff{"nose_rising", true, 0, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FlipCase {
   const char* name;
   float direction;  // +1 back flip (nose up), -1 front flip
   float brakeAt;    // degrees turned when the player taps the other way to stop the spin
+  // The landing hill's top. Leaving the lip 31 degrees nose up, a back flip counts with the nose
+  // 30 degrees down, about the hill's slope, while a front flip counts with the nose straight up
+  // and needs some 430 degrees in all: its hill lies deeper.
+  Vector2 hillTop;
 };
 class Flips : public ::testing::TestWithParam<FlipCase> {};
 
-// Off the kicker the player holds the tilt, then taps the other way near the end of the turn so
-// the scooter meets the slope wheels first.
+// Off the lip the player holds the tilt, then taps the other way near the end of the turn so
+// the scooter meets the hill wheels first.
 TEST_P(Flips, LandedFromTheKickerJump) {
   const FlipCase& c = GetParam();
-  RiderWorld w(KickerAndLandingSlope());
+  RiderWorld w(LipJump(c.hillTop));
   w.Play();
   Movement& m = *w.rider();
   float turned = 0, last = 0;
   bool flying = false, landed = false;
-  for (int f = 0; f < 400; ++f) {
-    if (!flying && m.AirTime > 0.05f && m.rb->position().x > 12) {
+  for (int f = 0; f < 500; ++f) {
+    if (!flying && m.AirTime > 0.05f && m.rb->position().x > kLipEndX) {
       flying = true;
       last = m.Heading();
     }
@@ -162,7 +225,7 @@ TEST_P(Flips, LandedFromTheKickerJump) {
   EXPECT_GE(w.level()->Score, 50);
 }
 INSTANTIATE_TEST_SUITE_P(Ride, Flips,
-                         ::testing::Values(FlipCase{"back_flip", 1, 305}, FlipCase{"front_flip", -1, 320}),
+                         ::testing::Values(FlipCase{"back_flip", 1, 305, {82, -28.5f}}, FlipCase{"front_flip", -1, 425, {86, -50}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ride, LevelLandingFromTwiceTheRidersHeightKeepsWheelsAndJoints) {
