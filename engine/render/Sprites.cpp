@@ -157,6 +157,9 @@ std::shared_ptr<Sprite> Failed(SDL_Renderer* renderer, const std::string& name, 
 
 SDL_Surface* RasteriseSvg(const std::string& svg, int rasterWidth) {
   rasterWidth = std::clamp(rasterWidth, 1, kMaxRasterWidth);
+  // The SVG reader leaks its parser (16 bytes a call, seen by LeakSanitizer) on text without an
+  // <svg> element, so such text never reaches it.
+  if (svg.find("<svg") == std::string::npos) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
   SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, rasterWidth, 0);
   SDL_RWclose(rw);

@@ -284,11 +284,17 @@ int main(int argc, char** argv) {
     std::vector<Play> cheats = Cheats(work / scene, solution.value("frames", 900));
     if (solution.value("final", false)) cheats.resize(1);  // the ending level is only played through
     RunAll(o, static_cast<int>(index), solution, cheats);
-    std::string cheated;
-    for (const Play& c : cheats)
-      if (c.report.is_null() || c.report.value("Completed", false)) cheated += (cheated.empty() ? "" : ", ") + c.name;
-    if (!cheated.empty()) {
-      std::cout << "FAIL (completed without drawing anything: " << cheated << ")\n";
+    // A cheat run that ended without a report proves nothing either way: it is named apart.
+    std::string cheated, unfinished;
+    for (const Play& c : cheats) {
+      std::string& list = c.report.is_null() ? unfinished : cheated;
+      if (c.report.is_null() || c.report.value("Completed", false)) list += (list.empty() ? "" : ", ") + c.name;
+    }
+    if (!cheated.empty() || !unfinished.empty()) {
+      std::cout << "FAIL (";
+      if (!cheated.empty()) std::cout << "completed without drawing anything: " << cheated;
+      if (!unfinished.empty()) std::cout << (cheated.empty() ? "" : "; ") << "no report from: " << unfinished;
+      std::cout << ")\n";
       ++failures;
       continue;
     }

@@ -74,9 +74,9 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunChecker(const Content& content) {
+Outcome RunChecker(const Content& content, const std::string& game = PELLAVIA_BINARY) {
   fs::path out = content.dir / "checker-output.txt";
-  std::vector<std::string> args = {LEVEL_CHECK_BINARY, PELLAVIA_BINARY, content.dir.string(), "--keep",
+  std::vector<std::string> args = {LEVEL_CHECK_BINARY, game, content.dir.string(), "--keep",
                                    (content.dir / "runs").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -141,6 +141,26 @@ TEST(LevelCheck, NamesEveryCheatThatCompletes) {
   for (const char* cheat : {"play-alone", "dismount-1,", "dismount-211", "hold-left,", "tap-left", "hold-left-dismount-20",
                             "hold-right,", "tap-right", "hold-right-dismount-90"})
     EXPECT_NE(o.output.find(cheat), std::string::npos) << cheat << " in " << o.output;
+}
+
+// A game that crashes on every run that draws nothing: the cheats end without a report, which
+// says nothing about whether they complete the level, and the checker says so.
+TEST(LevelCheck, NamesTheCheatsThatEndWithoutAReport) {
+  Content content(ReadJson(kShipped / "scenes/level_1.json"), ReadJson(kShipped / "solutions/level_1.json"));
+  fs::path game = content.dir / "crashing-game";
+  std::ofstream(game) << "#!/bin/sh\n"
+                         "prev=\n"
+                         "for a; do\n"
+                         "  if [ \"$prev\" = --input ] && ! grep -q pointer \"$a\"; then exit 3; fi\n"
+                         "  prev=$a\n"
+                         "done\n"
+                         "exec '" PELLAVIA_BINARY "' \"$@\"\n";
+  fs::permissions(game, fs::perms::owner_all);
+  Outcome o = RunChecker(content, game.string());
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_NE(o.output.find("play-alone: the game ended with status 3"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("FAIL (no report from: play-alone, dismount-1,"), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("completed without drawing"), std::string::npos) << o.output;
 }
 
 }  // namespace
