@@ -115,23 +115,41 @@ void SyncFolder(const std::string& path) {
 }
 }  // namespace
 
-Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + std::string(kTempMark) + std::to_string(::getpid());
-  int fd = CreateTemp(tmp);
-  if (fd < 0) return Status::Error("cannot write " + tmp + ": " + ErrnoText());
+// Writes every byte; false with errno set when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, data, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string why = ErrnoText();
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return Status::Error("cannot write " + tmp + ": " + why);
-    }
+    if (n <= 0) return false;
     data += n;
     left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  // A device or a pipe (--report /dev/stdout) is written as it is: renaming a new file over it
+  // replaced /dev/null itself in a run as root.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return Status::Error("cannot write " + path + ": it is a folder");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return Status::Error("cannot write " + path + ": " + ErrnoText());
+    bool ok = WriteAll(fd, bytes);
+    std::string why = ok ? "" : ErrnoText();
+    ::close(fd);
+    return ok ? Status::Ok() : Status::Error("cannot write " + path + ": " + why);
+  }
+  std::string tmp = path + std::string(kTempMark) + std::to_string(::getpid());
+  int fd = CreateTemp(tmp);
+  if (fd < 0) return Status::Error("cannot write " + tmp + ": " + ErrnoText());
+  if (!WriteAll(fd, bytes)) {
+    std::string why = ErrnoText();
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return Status::Error("cannot write " + tmp + ": " + why);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     std::string why = ErrnoText();

@@ -24,7 +24,8 @@ Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes);
 bool Exists(const std::string& path);
 // Writes to a temporary file "<path>.tmp-<pid>" in the same folder (created anew, never through a
 // link), flushes it to disk, renames it over the target and flushes the folder, so a crash or a
-// full disk never leaves a half-written file.
+// full disk never leaves a half-written file. A path that names a device or a pipe is written
+// directly.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Removes the temporary files of writes that were killed: "*.tmp-<pid>" of processes no longer
 // running. Returns how many were removed.

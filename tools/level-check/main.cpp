@@ -2,7 +2,8 @@
 // completed with it, when it does not score the tricks it is meant to, when two plays of it differ,
 // or when a level but the final one can be completed without drawing by a simple cheat: Play
 // alone, Play then Dismount at any moment, a tilt held or tapped for the whole run, a tilt and
-// then Dismount.
+// then Dismount. Before any run it fails a solution a player could not draw: a stroke point outside
+// the view the level's camera shows on the drawing screen at 1280x720, or under one of its buttons.
 //
 //   level-check PELLAVIA_BINARY [CONTENT_DIR] [--level N] [--keep DIR]
 //
@@ -22,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cmath>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -210,6 +213,92 @@ bool ScoredTricks(const json& report, const json& expected, std::string& why) {
   return true;
 }
 
+
+// The drawing screen has no pan or zoom: a player draws only inside the camera's view at the start.
+// At every window shape the visible width is at least the 16:9 one, so 1280x720 is the shape that
+// shows the least; its view is the camera's half-height s tall either way and s * 16/9 wide.
+constexpr double kDrawingAspect = 16.0 / 9.0;
+constexpr double kViewMargin = 1.0;  // world units, 20 px at 1280x720 for a half-height of 18: a point on the edge itself is drawn only by pressing on the window border
+
+// The drawing screen's buttons, from their RectTransforms in prefabs/Hub.json, in the canvases'
+// reference units (1920x1080, from the top left; the canvas scales them evenly at 16:9). The
+// screenshot of the drawing screen at 1280x720 shows each at two thirds of these.
+struct ScreenRect {
+  const char* name;
+  double left, top, right, bottom;
+};
+constexpr double kCanvasWidth = 1920, kCanvasHeight = 1080;
+constexpr ScreenRect kDrawingButtons[] = {
+    {"the menu button", 40, 40, 190, 190},    {"the ink counter", 780, 40, 1140, 170},
+    {"Undo", 1390, 40, 1540, 190},            {"Redo", 1560, 40, 1710, 190},
+    {"Clear", 1730, 40, 1880, 190},           {"Play", 1630, 790, 1870, 1030},
+};
+
+struct DrawingView {
+  double cx = 0, cy = 0, halfHeight = 0;
+  double halfWidth() const { return halfHeight * kDrawingAspect; }
+};
+
+// The "Main Camera" of a scene: its position and orthographic half-height.
+std::optional<DrawingView> CameraView(const json& scene) {
+  for (const json& o : scene.value("objects", json::array())) {
+    if (o.value("name", "") != "Main Camera") continue;
+    const json& pos = o.value("position", json::array());
+    for (const json& c : o.value("components", json::array()))
+      if (c.value("type", "") == "Camera" && pos.size() >= 2 && c.contains("orthographicSize"))
+        return DrawingView{pos[0].get<double>(), pos[1].get<double>(), c["orthographicSize"].get<double>()};
+  }
+  return std::nullopt;
+}
+
+std::string Number(double v) {
+  std::ostringstream s;
+  s.precision(4);
+  s << v;
+  return s.str();
+}
+
+// Whether a player can draw every stroke of the solution: each point inside the view, inset by the
+// margin, and under no button. Otherwise `why` names the point farthest out of the view and by how
+// much, or else the first point under a button.
+bool Drawable(const DrawingView& view, const json& solution, std::string& why) {
+  const json strokes = solution.value("strokes", json::array());
+  const double left = view.cx - view.halfWidth() + kViewMargin, right = view.cx + view.halfWidth() - kViewMargin;
+  const double bottom = view.cy - view.halfHeight + kViewMargin, top = view.cy + view.halfHeight - kViewMargin;
+  const double unitsPerCanvas = 2 * view.halfHeight / kCanvasHeight;
+  auto name = [&](size_t s, size_t i) {
+    return "stroke " + std::to_string(s + 1) + " point " + std::to_string(i + 1) + " (" + Number(strokes[s][i][0].get<double>()) +
+           ", " + Number(strokes[s][i][1].get<double>()) + ")";
+  };
+  double worst = 0;
+  int outsideCount = 0;
+  std::string outside, covered;
+  for (size_t s = 0; s < strokes.size(); ++s)
+    for (size_t i = 0; i < strokes[s].size(); ++i) {
+      const double x = strokes[s][i][0].get<double>(), y = strokes[s][i][1].get<double>();
+      const double out = std::max({left - x, x - right, bottom - y, y - top});
+      if (out > 0) {
+        ++outsideCount;
+        if (out > worst) worst = out, outside = name(s, i);
+        continue;
+      }
+      // The point on the canvas, from its top left.
+      const double px = (x - (view.cx - view.halfWidth())) / unitsPerCanvas, py = (view.cy + view.halfHeight - y) / unitsPerCanvas;
+      for (const ScreenRect& b : kDrawingButtons)
+        if (covered.empty() && px > b.left && px < b.right && py > b.top && py < b.bottom) {
+          const double depth = std::min({px - b.left, b.right - px, py - b.top, b.bottom - py}) * unitsPerCanvas;
+          covered = name(s, i) + " lies under " + b.name + ", " + Number(depth) + " units in from its edge";
+        }
+    }
+  if (outsideCount > 0) {
+    why = outside + " lies " + Number(worst) + " units outside the drawing view x " + Number(left) + ".." + Number(right) +
+          ", y " + Number(bottom) + ".." + Number(top) + " (" + std::to_string(outsideCount) + " points outside)";
+    return false;
+  }
+  why = covered;
+  return covered.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +350,25 @@ int main(int argc, char** argv) {
       continue;
     }
     std::string why;
+    json sceneJson;
+    try {
+      sceneJson = json::parse(ReadText(content / scenes[index].get<std::string>()));
+    } catch (const json::exception& e) {
+      std::cout << "FAIL (" << (content / scenes[index].get<std::string>()).string() << ": " << e.what() << ")\n";
+      ++failures;
+      continue;
+    }
+    std::optional<DrawingView> view = CameraView(sceneJson);
+    if (!view) {
+      std::cout << "FAIL (the scene has no \"Main Camera\" with a Camera: the drawing view is unknown)\n";
+      ++failures;
+      continue;
+    }
+    if (!Drawable(*view, solution, why)) {
+      std::cout << "FAIL (the reference solution cannot be drawn: " << why << ")\n";
+      ++failures;
+      continue;
+    }
     std::vector<Play> plays(2);
     plays[0].name = "solution";
     plays[1].name = "again";

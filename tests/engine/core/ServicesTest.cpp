@@ -58,6 +58,21 @@ TEST(Files, AtomicWriteNeverWritesThroughALinkOrIntoAStaleTemporaryFile) {
   EXPECT_EQ(files::ReadFile(path).value(), "second");
 }
 
+TEST(Files, AWriteToAPipeGoesThroughItAndLeavesThePipeInPlace) {
+  TempDir dir;
+  std::string path = dir.path() + "/report";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = files::ReadFile(path).value(); });  // opening blocks until the writer comes
+  Status s = files::WriteFileAtomic(path, "{\"frames\": 1}");
+  reader.join();
+  EXPECT_TRUE(s.ok()) << s.message();
+  EXPECT_EQ(received, "{\"frames\": 1}");
+  EXPECT_TRUE(std::filesystem::is_fifo(path)) << "not replaced by a file";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file";
+  EXPECT_FALSE(files::WriteFileAtomic(dir.path(), "x").ok()) << "a folder is refused";
+}
+
 TEST(Files, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
   TempDir dir;
   pid_t child = fork();

@@ -164,6 +164,17 @@ class SaveSafety : public ::testing::Test {
     ASSERT_TRUE(fs::exists(data_ / "LevelsData.pv"));
   }
 
+  // Moves the stored time of the last level load back, as if that load were `seconds` earlier.
+  void MoveLastOpenedBack(int seconds) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data_ / "prefs.db").c_str(), &db), SQLITE_OK);
+    const std::string update = "UPDATE prefs SET value = CAST(CAST(value AS INTEGER) - " +
+                               std::to_string(seconds * 10'000'000LL) + " AS TEXT) WHERE key = 'LastOpened'";
+    EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_changes(db), 1) << "a level load stores LastOpened";
+    sqlite3_close(db);
+  }
+
   fs::path base_, data_, out_;
 };
 
@@ -209,15 +220,19 @@ TEST_F(SaveSafety, ADatabaseHeldByAnotherCopyIsToldOnceOnScreenAndNoSaveFileChan
 
 TEST_F(SaveSafety, AFullDiskIsReportedOnceAndLosesNothing) {
   ASSERT_NO_FATAL_FAILURE(MakeProgress());
+  // Every level load stores the time to the second, so whether this run has preferences to write
+  // would depend on the clock passing a second between the two runs: a minute back makes it always.
+  ASSERT_NO_FATAL_FAILURE(MoveLastOpenedBack(60));
   const std::size_t levelsBytes = fs::file_size(data_ / "LevelsData.pv");
   // Below the level file and a page of the preferences' log (4 KiB), above the run's report (1.4 KB).
   constexpr rlim_t kLimit = 2048;
   ASSERT_GT(levelsBytes, kLimit) << "the progress is too small to fail to save";
   const Snapshot before = Take(data_, /*withLogs=*/false);
-  std::vector<nlohmann::json> lines;
-  int frame = 20;
-  Stroke(lines, frame, 7.2f, 10);  // the level file's save fails and the message opens
-  lines.push_back({{"frame", frame + 5}, {"button", "GameManager/PopupCanvas/InfoPopup/Placeholder/Close"}});
+  // The level load's preferences fail to flush at once and the message opens; once it is closed,
+  // the level file's save fails too, and nothing more is shown.
+  std::vector<nlohmann::json> lines = {{{"frame", 10}, {"button", "GameManager/PopupCanvas/InfoPopup/Placeholder/Close"}}};
+  int frame = 40;
+  Stroke(lines, frame, 7.2f, 10);
   lines.push_back({{"frame", frame + 25}, {"button", "GameManager/DrawingCanvas/Undo/TouchDetect"}});  // fails again
   lines.push_back({{"frame", frame + 35}, {"button", "GameManager/DrawingCanvas/Redo/TouchDetect"}});  // and again
   Outcome o = Play(lines, frame + 50, {.fileSizeLimit = kLimit});
@@ -227,7 +242,8 @@ TEST_F(SaveSafety, AFullDiskIsReportedOnceAndLosesNothing) {
   EXPECT_TRUE(o.report["Popup"].is_null()) << "told once: later failures open no second pop-up";
   EXPECT_EQ(o.report["LevelLines"], 7);
   EXPECT_EQ(Occurrences(o.output, "save file not written"), 1u) << "three failed saves, one warning\n" << o.output;
-  EXPECT_EQ(Occurrences(o.output, "warning: "), 1u) << "and nothing else to warn of\n" << o.output;
+  EXPECT_EQ(Occurrences(o.output, "preferences not saved"), 1u) << "a flush failing every frame, one warning\n" << o.output;
+  EXPECT_EQ(Occurrences(o.output, "warning: "), 2u) << "and nothing else to warn of\n" << o.output;
   EXPECT_TRUE(Take(data_, false) == before) << "the saved progress is intact";
 
   Outcome next = Play({}, 10);

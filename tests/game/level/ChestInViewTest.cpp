@@ -75,8 +75,9 @@ TEST(ChestInView, NoGameplayButtonCoversTheChestOnTheRideToIt) {
         for (const auto& p : stroke) points.push_back({p[0].get<float>(), p[1].get<float>()});
         world.Stroke(points);
       }
-      GameObject* chest = world.engine->FindWithTag("Finish");
-      ASSERT_NE(chest, nullptr);
+      // Held weakly: a run that falls out restarts the level, and the chest goes with the old scene.
+      Ref<GameObject> chest = world.engine->FindWithTag("Finish");
+      ASSERT_TRUE(chest);
       // Play, then the solution's actions at their frames after Play.
       world.Feed([](Input& in) { in.PressAction("Continue"); });
       world.Frames();
@@ -91,6 +92,10 @@ TEST(ChestInView, NoGameplayButtonCoversTheChestOnTheRideToIt) {
             world.Feed([=](Input& in) { state == "press" ? in.PressAction(action) : in.ReleaseAction(action); });
           }
         world.Frames();
+        if (!chest) {
+          ADD_FAILURE() << "the level restarted " << after << " frames after Play, before the chest was reached";
+          break;
+        }
         Vector3 p = Camera::main()->WorldToScreenPoint(chest->transform.position());
         for (Button* b : buttons) {
           auto* rt = b->gameObject().GetComponent<RectTransform>();

@@ -12,6 +12,7 @@
 
 #include "engine/app/Display.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -20,10 +21,13 @@
 #include "engine/ui/UiTree.h"
 #include "game/core/LevelUI.h"
 #include "game/social/FacebookManager.h"
+#include "game/social/GooglePlayManager.h"
 #include "game/social/MainMenuManager.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/SettingsUI.h"
+#include "platform/GameServices.h"
 #include "platform/SocialNetwork.h"
+#include "platform/VideoAds.h"
 #include "tests/game/social/SocialWorld.h"
 #include "WindowShapes.h"
 
@@ -228,7 +232,11 @@ GameObject* Completed(World& w, int buildIndex, Ref<GameObject> GameManager::*sc
 struct Screen {
   const char* name;
   std::function<GameObject*(World&)> open;
+  int settleFrames = kSettleFrames;  // frames before it is looked at
 };
+
+// A video shows without an opening animation and ends by itself after its countdown.
+constexpr int kVideoLookFrames = platform::VideoAds::kHeadlessFrames / 2;
 
 const Screen kScreens[] = {
     {"drawing", InLevel},
@@ -292,6 +300,17 @@ const Screen kScreens[] = {
        EXPECT_TRUE(w.OpensWithin("share"));
        return w.open();
      }},
+    {"video ad", [](World& w) {
+       InLevel(w);
+       w.engine->settings().Set("platform.ads.videoReady", "true");
+       w.engine->GetModule<platform::VideoAds>()->Show(platform::VideoAds::kVideo, nullptr);
+       return w.engine->Find(platform::VideoAds::kOverlayName);
+     }, kVideoLookFrames},
+    {"achievements", [](World& w) {
+       InLevel(w);
+       w.hub()->_gpm->ShowAchievementsUI();
+       return w.engine->Find(platform::GameServices::kOverlayName);
+     }},
     {"main menu", MainMenu},
     {"main menu daily bonus", [](World& w) { return MenuPopup(w, [](MainMenuManager& m) { m.DailyBonusPopup(3); }); }},
     {"main menu award", [](World& w) {
@@ -322,7 +341,7 @@ TEST_P(ScreenPieces, NothingCoversAnotherPieceOrLeavesTheWindowAtAnyShape) {
     World world(data.path);
     GameObject* screen = GetParam().open(world);
     if (HasFatalFailure()) break;
-    world.Frames(kSettleFrames);
+    world.Frames(GetParam().settleFrames);
     ExpectTidy(screen, s.width, s.height);
   }
   app::CurrentDisplay().width = 1280;

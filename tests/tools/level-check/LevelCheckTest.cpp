@@ -1,5 +1,6 @@
-// The level checker fails a level that a cheat completes, a solution that misses its tricks and a
-// solution that does not reach the chest, each with a message naming the reason. Every case runs the
+// The level checker fails a level that a cheat completes, a solution that misses its tricks, a
+// solution that does not reach the chest and one a player could not draw (off the screen or under a
+// button), each with a message naming the reason. Every case runs the
 // real checker and game on a content folder that is the shipped one with its level 1 replaced.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,15 @@ Outcome RunChecker(const Content& content, const std::string& game = PELLAVIA_BI
 // has fallen into level 1's gap without a line.
 const json kNoDrawing = {{"strokes", json::array()}, {"frames", 120}};
 
+// The shipped level 1 solution with one more point after its first stroke's end. Level 1's camera at
+// (18, 3) with a half-height of 16 shows x -10.4..46.4 at 1280x720; Play covers x 37.9..45.0,
+// y -11.5..-4.4 there.
+json ShippedSolutionEndingAt(double x, double y) {
+  json solution = ReadJson(kShipped / "solutions/level_1.json");
+  solution["strokes"][0].push_back({x, y});
+  return solution;
+}
+
 struct Case {
   const char* name;  // of the case, for the trace
   json scene;
@@ -124,6 +134,12 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
        "level_1: FAIL (the reference solution: scored 0 x Wheelie, expected at least 1)"},
       {"no-chest", shippedLevel, kNoDrawing, 1,
        "level_1: FAIL (the reference solution: Completed is false, expected true)"},
+      // 60 is 14.56 past the view's right edge inset by its margin, 45.44.
+      {"off-screen", shippedLevel, ShippedSolutionEndingAt(60, -0.1), 1,
+       "level_1: FAIL (the reference solution cannot be drawn: stroke 1 point 61 (60, -0.1) lies 14.56 units outside the "
+       "drawing view x -9.444..45.44"},
+      {"under-play", shippedLevel, ShippedSolutionEndingAt(41.4, -8), 1,
+       "level_1: FAIL (the reference solution cannot be drawn: stroke 1 point 61 (41.4, -8) lies under Play"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
