@@ -2,8 +2,9 @@
 // completed with it, when it does not score the tricks it is meant to, when two plays of it differ,
 // or when a level but the final one can be completed without drawing by a simple cheat: Play
 // alone, Play then Dismount at any moment, a tilt held or tapped for the whole run, a tilt and
-// then Dismount. Before any run it fails a solution a player could not draw: a stroke point outside
-// the view the level's camera shows on the drawing screen at 1280x720, or under one of its buttons.
+// then Dismount; and when a line the solution lists as one that must fail completes the level. Before
+// any run it fails a solution a player could not draw: a stroke point outside the view the level's
+// camera shows on the drawing screen at 1280x720, or under one of its buttons.
 //
 //   level-check PELLAVIA_BINARY [CONTENT_DIR] [--level N] [--keep DIR]
 //
@@ -13,7 +14,10 @@
 //    "frames": 900,                                  frames to run after Play
 //    "expect": {"Completed": true},                  report fields the run must end with
 //    "tricks": {"Wheelie": 1},                       at least this many of each trick scored
-//    "final": true}                                  the ending level: no cheat runs
+//    "final": true,                                  the ending level: no cheat runs
+//    "mustFail": [{"name": "straight", "strokes": [...], "input": [...]}, ...]}
+//                                                    lines (and inputs after Play) the level's lesson
+//                                                    rules out: none may complete it
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,24 +63,23 @@ std::string ReadText(const fs::path& p) {
   return ss.str();
 }
 
-// The input script of a solution, with `input` (frames after Play) as the run's inputs; returns
-// the frame count of the whole run.
-long long WriteScript(const json& solution, bool withStrokes, const json& input, const fs::path& out) {
+// The input script of a run: `strokes` drawn, then Play, then `input` (frames after Play); returns
+// the frame count of the whole run, `frames` after Play.
+long long WriteScript(const json& strokes, const json& input, long long frames, const fs::path& out) {
   std::ofstream script(out);
   long long frame = kFirstStrokeFrame;
   auto line = [&](json j) { script << j.dump() << "\n"; };
   line({{"frame", kCloseDailyRewardFrame}, {"button", kDailyRewardClose}});
-  if (withStrokes)
-    for (const json& stroke : solution.value("strokes", json::array())) {
-      bool first = true;
-      for (const json& p : stroke) {
-        line({{"frame", frame++}, {"pointer", first ? "down" : "move"}, {"x", p[0]}, {"y", p[1]}, {"space", "world"}});
-        first = false;
-      }
-      const json& last = stroke.back();
-      line({{"frame", frame++}, {"pointer", "up"}, {"x", last[0]}, {"y", last[1]}, {"space", "world"}});
-      frame += kFramesBetweenStrokes;
+  for (const json& stroke : strokes) {
+    bool first = true;
+    for (const json& p : stroke) {
+      line({{"frame", frame++}, {"pointer", first ? "down" : "move"}, {"x", p[0]}, {"y", p[1]}, {"space", "world"}});
+      first = false;
     }
+    const json& last = stroke.back();
+    line({{"frame", frame++}, {"pointer", "up"}, {"x", last[0]}, {"y", last[1]}, {"space", "world"}});
+    frame += kFramesBetweenStrokes;
+  }
   long long play = frame + 2;
   line({{"frame", play}, {"action", "Continue"}, {"state", "press"}});
   line({{"frame", play + 1}, {"action", "Continue"}, {"state", "release"}});
@@ -86,7 +89,7 @@ long long WriteScript(const json& solution, bool withStrokes, const json& input,
     j.erase("after");
     line(j);
   }
-  return play + solution.value("frames", 900);
+  return play + frames;
 }
 
 pid_t Spawn(const Options& o, const std::vector<std::string>& args) {
@@ -106,11 +109,11 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One headless play of a level: the folder it runs in and the input it gets after Play.
+// One headless play of a level: the folder it runs in, the strokes drawn and the input it gets after Play.
 struct Play {
   std::string name;
   fs::path dir;
-  bool withStrokes = true;
+  json strokes = json::array();
   json input = json::array();
   pid_t pid = -1;
   json report;
@@ -119,7 +122,7 @@ struct Play {
 std::vector<std::string> Arguments(const Options& o, int buildIndex, const json& solution, const Play& play) {
   fs::remove_all(play.dir);  // a kept folder from an earlier check must not lend its saved drawing
   fs::create_directories(play.dir / "data");
-  long long frames = WriteScript(solution, play.withStrokes, play.input, play.dir / "input.jsonl");
+  long long frames = WriteScript(play.strokes, play.input, solution.value("frames", 900), play.dir / "input.jsonl");
   std::vector<std::string> args = {"--headless", "--data-dir", (play.dir / "data").string(), "--scene",
                                    std::to_string(buildIndex), "--frames", std::to_string(frames), "--input",
                                    (play.dir / "input.jsonl").string(), "--report", (play.dir / "report.json").string()};
@@ -161,7 +164,6 @@ std::vector<Play> Cheats(const fs::path& dir, long long frames) {
     Play p;
     p.name = name;
     p.dir = dir / name;
-    p.withStrokes = false;
     p.input = std::move(input);
     out.push_back(std::move(p));
   };
@@ -183,6 +185,33 @@ std::vector<Play> Cheats(const fs::path& dir, long long frames) {
       add("hold-" + t + "-dismount-" + std::to_string(f),
           json::array({Press(1, tilt), Press(f, "Dismount"), Release(f + 1, "Dismount")}));
   }
+  return out;
+}
+
+// The lines of the solution's "mustFail" list, each with its own inputs after Play.
+std::vector<Play> MustFail(const fs::path& dir, const json& solution) {
+  std::vector<Play> out;
+  for (const json& entry : solution.value("mustFail", json::array())) {
+    Play p;
+    p.name = entry.value("name", "must-fail-" + std::to_string(out.size() + 1));
+    p.dir = dir / ("must-fail-" + std::to_string(out.size() + 1));
+    p.strokes = entry.value("strokes", json::array());
+    p.input = entry.value("input", json::array());
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// Runs that must not complete the level: the names of those that did, and apart from them those
+// that ended without a report, which prove nothing either way. Empty when all failed as they should.
+std::string Completing(const std::vector<Play>& plays, const char* what) {
+  std::string completed, unfinished;
+  for (const Play& p : plays) {
+    std::string& list = p.report.is_null() ? unfinished : completed;
+    if (p.report.is_null() || p.report.value("Completed", false)) list += (list.empty() ? "" : ", ") + p.name;
+  }
+  std::string out = completed.empty() ? "" : what + completed;
+  if (!unfinished.empty()) out += (out.empty() ? "" : "; ") + std::string("no report from: ") + unfinished;
   return out;
 }
 
@@ -374,6 +403,7 @@ int main(int argc, char** argv) {
     plays[1].name = "again";
     for (Play& p : plays) {
       p.dir = work / scene / p.name;
+      p.strokes = solution.value("strokes", json::array());
       p.input = solution.value("input", json::array());
     }
     RunAll(o, static_cast<int>(index), solution, plays);
@@ -392,22 +422,22 @@ int main(int argc, char** argv) {
     std::vector<Play> cheats = Cheats(work / scene, solution.value("frames", 900));
     if (solution.value("final", false)) cheats.resize(1);  // the ending level is only played through
     RunAll(o, static_cast<int>(index), solution, cheats);
-    // A cheat run that ended without a report proves nothing either way: it is named apart.
-    std::string cheated, unfinished;
-    for (const Play& c : cheats) {
-      std::string& list = c.report.is_null() ? unfinished : cheated;
-      if (c.report.is_null() || c.report.value("Completed", false)) list += (list.empty() ? "" : ", ") + c.name;
+    if (std::string cheated = Completing(cheats, "completed without drawing anything: "); !cheated.empty()) {
+      std::cout << "FAIL (" << cheated << ")\n";
+      ++failures;
+      continue;
     }
-    if (!cheated.empty() || !unfinished.empty()) {
-      std::cout << "FAIL (";
-      if (!cheated.empty()) std::cout << "completed without drawing anything: " << cheated;
-      if (!unfinished.empty()) std::cout << (cheated.empty() ? "" : "; ") << "no report from: " << unfinished;
-      std::cout << ")\n";
+    std::vector<Play> wrong = MustFail(work / scene, solution);
+    RunAll(o, static_cast<int>(index), solution, wrong);
+    if (std::string completed = Completing(wrong, "a line that must fail completed the level: "); !completed.empty()) {
+      std::cout << "FAIL (" << completed << ")\n";
       ++failures;
       continue;
     }
     std::cout << "ok (score " << solved.value("Score", 0) << ", time " << solved.value("time", 0.0) << " s, tricks "
-              << solved.value("Tricks", json::object()).dump() << ", " << cheats.size() << " cheats fail)\n";
+              << solved.value("Tricks", json::object()).dump() << ", " << cheats.size() << " cheats fail";
+    if (!wrong.empty()) std::cout << ", " << wrong.size() << " must-fail lines fail";
+    std::cout << ")\n";
   }
   if (o.keep.empty()) fs::remove_all(work);
   std::cout << (checked - failures) << " passed, " << failures << " failed\n";

@@ -1,6 +1,6 @@
 // The level checker fails a level that a cheat completes, a solution that misses its tricks, a
-// solution that does not reach the chest and one a player could not draw (off the screen or under a
-// button), each with a message naming the reason. Every case runs the
+// solution that does not reach the chest, one a player could not draw (off the screen or under a
+// button) and one whose must-fail line completes the level, each with a message naming the reason. Every case runs the
 // real checker and game on a content folder that is the shipped one with its level 1 replaced.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,6 +114,13 @@ json ShippedSolutionEndingAt(double x, double y) {
   return solution;
 }
 
+// The shipped level 1 solution listing `stroke` as a line that must not complete the level.
+json ShippedSolutionRulingOut(const json& stroke) {
+  json solution = ReadJson(kShipped / "solutions/level_1.json");
+  solution["mustFail"] = {{{"name", "ruled-out"}, {"strokes", {stroke}}}};
+  return solution;
+}
+
 struct Case {
   const char* name;  // of the case, for the trace
   json scene;
@@ -126,6 +133,9 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
   json withTricks = kNoDrawing;
   withTricks["tricks"] = {{"Wheelie", 1}};
   json shippedLevel = ReadJson(kShipped / "scenes/level_1.json");
+  const json shippedStroke = ReadJson(kShipped / "solutions/level_1.json")["strokes"][0];
+  // The road's first 20 points stop short of the far side: the rider falls into the gap.
+  const json shortRoad(shippedStroke.begin(), shippedStroke.begin() + 20);
   const Case cases[] = {
       // The control: the shipped level and its solution pass in the folder made for the test.
       {"shipped", shippedLevel, ReadJson(kShipped / "solutions/level_1.json"), 0, "level_1: ok"},
@@ -140,6 +150,9 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
        "drawing view x -9.444..45.44"},
       {"under-play", shippedLevel, ShippedSolutionEndingAt(41.4, -8), 1,
        "level_1: FAIL (the reference solution cannot be drawn: stroke 1 point 61 (41.4, -8) lies under Play"},
+      {"must-fail-fails", shippedLevel, ShippedSolutionRulingOut(shortRoad), 0, "35 cheats fail, 1 must-fail lines fail)"},
+      {"must-fail-completes", shippedLevel, ShippedSolutionRulingOut(shippedStroke), 1,
+       "level_1: FAIL (a line that must fail completed the level: ruled-out)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
