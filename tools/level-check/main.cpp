@@ -287,6 +287,34 @@ std::string Number(double v) {
   return s.str();
 }
 
+// Why a list of strokes cannot be drawn as written, or empty: each stroke is an array of at least
+// two points, each point two numbers.
+std::string StrokesProblem(const json& strokes, const std::string& where) {
+  if (!strokes.is_array()) return where + " is not a list of strokes";
+  for (size_t s = 0; s < strokes.size(); ++s) {
+    const json& stroke = strokes[s];
+    if (!stroke.is_array() || stroke.size() < 2) return where + " stroke " + std::to_string(s + 1) + " has fewer than two points";
+    for (size_t i = 0; i < stroke.size(); ++i) {
+      const json& p = stroke[i];
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return where + " stroke " + std::to_string(s + 1) + " point " + std::to_string(i + 1) + " is not two numbers";
+    }
+  }
+  return "";
+}
+
+// The first badly formed stroke list of the solution (its own, then its must-fail lines'), or empty.
+std::string SolutionProblem(const json& solution) {
+  if (std::string why = StrokesProblem(solution.value("strokes", json::array()), "\"strokes\""); !why.empty()) return why;
+  const json mustFail = solution.value("mustFail", json::array());
+  for (size_t m = 0; m < mustFail.size(); ++m)
+    if (!mustFail[m].is_object()) return "\"mustFail\" " + std::to_string(m + 1) + " is not an object";
+    else if (std::string why = StrokesProblem(mustFail[m].value("strokes", json::array()), "\"mustFail\" " + std::to_string(m + 1));
+        !why.empty())
+      return why;
+  return "";
+}
+
 // Whether a player can draw every stroke of the solution: each point inside the view, inset by the
 // margin, and under no button. Otherwise `why` names the point farthest out of the view and by how
 // much, or else the first point under a button.
@@ -378,7 +406,12 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    std::string why;
+    std::string why = SolutionProblem(solution);
+    if (!why.empty()) {
+      std::cout << "FAIL (" << file.string() << ": " << why << ")\n";
+      ++failures;
+      continue;
+    }
     json sceneJson;
     try {
       sceneJson = json::parse(ReadText(content / scenes[index].get<std::string>()));

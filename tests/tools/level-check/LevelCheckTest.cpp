@@ -136,6 +136,9 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
   const json shippedStroke = ReadJson(kShipped / "solutions/level_1.json")["strokes"][0];
   // The road's first 20 points stop short of the far side: the rider falls into the gap.
   const json shortRoad(shippedStroke.begin(), shippedStroke.begin() + 20);
+  json emptyStroke = ReadJson(kShipped / "solutions/level_1.json");
+  emptyStroke["strokes"].push_back(json::array());
+  json badPoint = ShippedSolutionRulingOut({{1.0, 2.0}, {3.0}});
   const Case cases[] = {
       // The control: the shipped level and its solution pass in the folder made for the test.
       {"shipped", shippedLevel, ReadJson(kShipped / "solutions/level_1.json"), 0, "level_1: ok"},
@@ -153,6 +156,8 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
       {"must-fail-fails", shippedLevel, ShippedSolutionRulingOut(shortRoad), 0, "35 cheats fail, 1 must-fail lines fail)"},
       {"must-fail-completes", shippedLevel, ShippedSolutionRulingOut(shippedStroke), 1,
        "level_1: FAIL (a line that must fail completed the level: ruled-out)"},
+      {"empty-stroke", shippedLevel, emptyStroke, 1, "\"strokes\" stroke 2 has fewer than two points)"},
+      {"bad-point", shippedLevel, badPoint, 1, "\"mustFail\" 1 stroke 1 point 2 is not two numbers)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
