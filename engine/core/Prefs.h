@@ -77,6 +77,8 @@ class Prefs {
   void ReadWithoutSaving(const std::string& path);
   void CloseDatabase();
   void Set(const std::string& key, Value v);
+  // The run's first failed write becomes the notice, unless Open already gave one.
+  void NoteWriteFailure();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* put_ = nullptr;  // prepared once: preparing per flush cost a tenth of a headless run
@@ -87,8 +89,6 @@ class Prefs {
   bool clearAll_ = false;
   bool recovered_ = false;
   bool readOnly_ = false;
-  void NoteWriteFailure();
-
   bool flushFailing_ = false;
   bool dataWriteFailing_ = false;
   std::string notice_;

@@ -17,8 +17,9 @@ bool Saving() { return !engine::Engine::Get().prefs().readOnly(); }
 void Write(const char* fileName, const std::string& bytes) {
   std::string path = Path(fileName);
   if (path.empty() || !Saving()) return;
-  engine::Status s = engine::files::WriteFileAtomic(path, bytes);
-  engine::Engine::Get().prefs().NoteDataWrite(s ? s : engine::Status::Error("save file not written: " + s.message()));
+  engine::Status written = engine::files::WriteFileAtomic(path, bytes);
+  if (!written) written = engine::Status::Error("save file not written: " + written.message());
+  engine::Engine::Get().prefs().NoteDataWrite(written);
 }
 
 void MoveAside(const char* fileName, const std::string& why) {
