@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop's clock, written by Engine and read through Time.
+// The frame loop's clock: each Engine owns one, written by its frame loop and read through Time.
 namespace engine::detail {
 
 struct Clock {
@@ -9,7 +9,5 @@ struct Clock {
   long long frame = 0;
   bool inFixedStep = false;
 };
-
-Clock& TheClock();
 
 }  // namespace engine::detail

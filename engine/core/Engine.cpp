@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -30,7 +29,6 @@ Engine::Engine(EngineOptions options)
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
   assert(!gCurrent && "one Engine at a time");
   gCurrent = this;
-  detail::TheClock() = detail::Clock{};
   if (!options_.contentDir.empty()) files::SetContentDir(options_.contentDir);
   settings_->Load(options_.dataDir);
   if (!options_.dataDir.empty()) {
@@ -130,10 +128,10 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 }
 
 void Engine::Destroy(GameObject* object, float delaySeconds) {
-  if (object) destroyQueue_.push_back({Ref<Object>(object), detail::TheClock().time + delaySeconds});
+  if (object) destroyQueue_.push_back({Ref<Object>(object), clock_.time + delaySeconds});
 }
 void Engine::Destroy(Component* component, float delaySeconds) {
-  if (component) destroyQueue_.push_back({Ref<Object>(component), detail::TheClock().time + delaySeconds});
+  if (component) destroyQueue_.push_back({Ref<Object>(component), clock_.time + delaySeconds});
 }
 
 void Engine::DestroyImmediate(GameObject* object) {
@@ -220,7 +218,7 @@ void Engine::DestroyNow(GameObject& object) {
 void Engine::ProcessDestroyQueue() {
   for (bool again = true; again;) {
     again = false;
-    double now = detail::TheClock().time + kTimeEpsilon;
+    double now = clock_.time + kTimeEpsilon;
     for (size_t i = 0; i < destroyQueue_.size();) {
       if (destroyQueue_[i].time > now) {
         ++i;
@@ -282,7 +280,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedSteps() {
-  auto& k = detail::TheClock();
+  auto& k = clock_;
   fixedAccumulator_ = std::min(fixedAccumulator_ + k.deltaTime, kMaxFixedBacklog);
   const double step = Time::kFixedDeltaTime;
   while (fixedAccumulator_ + kTimeEpsilon >= step) {
@@ -297,7 +295,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunFrame(double realDeltaSeconds) {
-  auto& k = detail::TheClock();
+  auto& k = clock_;
   ++k.frame;
   k.unscaledDeltaTime = realDeltaSeconds;
   k.deltaTime = realDeltaSeconds * k.timeScale;
@@ -373,7 +371,7 @@ void Engine::StopRoutines(Component& owner) {
 }
 
 bool Engine::WaitOver(const RoutineState& s, bool endOfFrame) const {
-  const auto& k = detail::TheClock();
+  const auto& k = clock_;
   bool laterFrame = k.frame > s.waitFrame;
   switch (s.wait) {
     case WaitKind::None: return false;
@@ -450,7 +448,7 @@ bool Routine::await_suspend(Handle parent) {
   if (state->done) return false;  // finished at once: carry on without suspending
   parentState->wait = WaitKind::Routine;
   parentState->child = state;
-  parentState->waitFrame = detail::TheClock().frame;
+  parentState->waitFrame = e.clock().frame;
   return true;
 }
 
@@ -458,7 +456,7 @@ void RoutineHandle::await_suspend(Routine::Handle parent) const {
   auto& ps = parent.promise().state;
   ps->wait = WaitKind::Routine;
   ps->child = state_;
-  ps->waitFrame = detail::TheClock().frame;
+  ps->waitFrame = Engine::Get().clock().frame;
 }
 
 void RoutineHandle::Stop() {
@@ -485,14 +483,12 @@ void Suspend(Routine::Handle h, WaitKind kind, double deadline) {
   auto& s = h.promise().state;
   s->wait = kind;
   s->deadline = deadline;
-  s->waitFrame = TheClock().frame;
-  if (kind == WaitKind::EndOfFrame) {
-    Engine* engine = Engine::TryGet();
-    s->deadline = engine && engine->runningEndOfFrameRoutines() ? 0 : 1;  // 1: may run this frame
-  }
+  Engine& engine = Engine::Get();
+  s->waitFrame = engine.clock().frame;
+  if (kind == WaitKind::EndOfFrame) s->deadline = engine.runningEndOfFrameRoutines() ? 0 : 1;  // 1: may run this frame
 }
-double GameTime() { return TheClock().time; }
-double RealTime() { return TheClock().unscaledTime; }
+double GameTime() { return Engine::Get().clock().time; }
+double RealTime() { return Engine::Get().clock().unscaledTime; }
 }  // namespace detail
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/EngineModule.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -51,6 +52,8 @@ class Engine {
   Settings& settings() { return *settings_; }
   SceneManager& scenes() { return *scenes_; }
   ApplicationState& application() { return application_; }
+  // Game and real time of this engine's frames: written by the frame loop, read through Time.
+  detail::Clock& clock() { return clock_; }
 
   // Runs one whole frame. realDeltaSeconds is the measured (or, headless, fixed) frame time.
   void RunFrame(double realDeltaSeconds);
@@ -149,6 +152,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   bool atEndOfFrame_ = false;
   ApplicationState application_;
+  detail::Clock clock_;
 };
 
 template <class F>

@@ -3,31 +3,36 @@
 #include <algorithm>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+// What Time reads while no engine runs: a clock before its first frame.
+constexpr detail::Clock kNoEngine{};
 
-namespace detail {
-Clock& TheClock() {
-  static Clock clock;
-  return clock;
+const detail::Clock& Now() {
+  Engine* engine = Engine::TryGet();
+  return engine ? engine->clock() : kNoEngine;
 }
-}  // namespace detail
+}  // namespace
 
-using detail::TheClock;
-
-float Time::deltaTime() {
-  return TheClock().inFixedStep ? kFixedDeltaTime : static_cast<float>(TheClock().deltaTime);
+float Time::deltaTime() { return Now().inFixedStep ? kFixedDeltaTime : static_cast<float>(Now().deltaTime); }
+float Time::time() { return static_cast<float>(Now().inFixedStep ? Now().fixedTime : Now().time); }
+float Time::unscaledDeltaTime() { return static_cast<float>(Now().unscaledDeltaTime); }
+float Time::unscaledTime() { return static_cast<float>(Now().unscaledTime); }
+float Time::fixedTime() { return static_cast<float>(Now().fixedTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(Now().realtime); }
+float Time::timeScale() { return Now().timeScale; }
+void Time::SetTimeScale(float scale) {
+  Engine* engine = Engine::TryGet();
+  if (!engine) {
+    log::Warning("time scale " + std::to_string(scale) + " set while no engine runs; ignored");
+    return;
+  }
+  engine->clock().timeScale = std::max(0.0f, scale);
 }
-float Time::time() {
-  return static_cast<float>(TheClock().inFixedStep ? TheClock().fixedTime : TheClock().time);
-}
-float Time::unscaledDeltaTime() { return static_cast<float>(TheClock().unscaledDeltaTime); }
-float Time::unscaledTime() { return static_cast<float>(TheClock().unscaledTime); }
-float Time::fixedTime() { return static_cast<float>(TheClock().fixedTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(TheClock().realtime); }
-float Time::timeScale() { return TheClock().timeScale; }
-void Time::SetTimeScale(float scale) { TheClock().timeScale = std::max(0.0f, scale); }
-long long Time::frameCount() { return TheClock().frame; }
-bool Time::inFixedStep() { return TheClock().inFixedStep; }
+long long Time::frameCount() { return Now().frame; }
+bool Time::inFixedStep() { return Now().inFixedStep; }
 
 }  // namespace engine

@@ -59,6 +59,11 @@ void SetEdgeOffsets(GameObject* o, Vector2 offset) {
   }
 }
 bool OnPhone(const GameManager& gm) { return gm.platform == "android" || gm.platform == "ios"; }
+// The run is over, so its tilt and dismount buttons go: the ending window is smaller than the
+// screen and left them showing around it, and tilt-forward peeked out beside Continue.
+void HideRunControls(const GameManager& gm) {
+  for (const char* button : {"Dismount", "RotateLeft", "RotateRight"}) Show(Child(gm.GameplayCanvas, button), false);
+}
 }  // namespace
 
 std::string LevelManager::FloatToTimeString(float time) {
@@ -85,6 +90,7 @@ void LevelManager::GameOver() {
   bool adLoaded = gm._ads && gm._ads->RewardedAdLoaded();
   float now = Time::time();
   RunTime = now - StartTime;
+  HideRunControls(gm);
 
   if (FinalLevel) {
     OpenScreen(gm.EndingCanvas);

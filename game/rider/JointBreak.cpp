@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer2D.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
@@ -13,6 +14,12 @@
 using namespace engine;
 
 namespace {
+// A part set free tumbles to rest instead of rolling on: a head struck off at 20 u/s on flat ground
+// rolled on at 15 u/s for as long as the ground lasted (and reached the chest as fast as a ridden
+// scooter); with this drag it comes to rest 18 units on. Stronger drag gains nothing there:
+// the rest is its flight and slide.
+constexpr float kLoosePartAngularDrag = 10.0f;  // 1/s
+
 // Upper limbs whose lower limb hangs on them.
 constexpr std::pair<const char*, const char*> kLowerOf[] = {
     {"pTopArm1", "pBottomArm1"}, {"pTopArm2", "pBottomArm2"}, {"pTopLeg1", "pBottomLeg1"}, {"pTopLeg2", "pBottomLeg2"}};
@@ -64,6 +71,7 @@ void JointBreak::JointBroke() {
     engine.Destroy(Joint.get());
     Check(Joint.get(), {});
   }
+  if (auto* body = GetComponent<Rigidbody2D>()) body->SetAngularDrag(kLoosePartAngularDrag);
   if (_gm && _gm->_som) _gm->_som->PlayCrackSfx(1);
   if (ParticlesPrefab.valid())
     for (const BloodParticles& p : Particles) {

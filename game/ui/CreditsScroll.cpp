@@ -14,6 +14,13 @@ void CreditsScroll::Awake() {
   if (!Content)
     if (GameObject* content = gameObject().Find("ContentScroll/Content")) Content = content->GetComponent<RectTransform>();
   if (!Content) log::Warning("CreditsScroll on \"" + gameObject().Path() + "\": no \"ContentScroll/Content\" to scroll");
+  else startY_ = Content->anchoredPosition.y;
+}
+
+// Shown again after a full scroll, the panel stayed empty; closed during the pause, it never moved
+// again (the resume routine ends with the panel). So every showing starts over.
+void CreditsScroll::OnEnable() {
+  if (Content) Content->anchoredPosition.y = startY_;
   PauseScroll();  // the credits stand still for a moment before they start moving
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The credits panel's automatic scroll: the content ("ContentScroll"/"Content") moves up by itself at
 // Speed until it has scrolled its whole height, and stands still for PauseCooldown seconds after the
-// panel appears and after every touch or drag (CreditsMouseDown, CreditsDrag).
+// panel appears and after every touch or drag (CreditsMouseDown, CreditsDrag). The panel belongs to
+// the hub and is shown again and again: each showing starts from the top.
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/PointerHandler.h"
@@ -26,8 +27,12 @@ class CreditsScroll : public engine::Component {
   void DragContent(float deltaY);
 
   void Awake() override;
+  void OnEnable() override;
   void Update() override;
   engine::Status Validate() const override;
+
+ private:
+  float startY_ = 0;  // the content's position as laid out, before any scrolling
 };
 
 // On the panel's scrolled area: a drag pauses the scroll and moves the content with the pointer.

@@ -4,6 +4,7 @@
 
 #include "TestWorld.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 using namespace engine;
@@ -165,6 +166,32 @@ TEST_F(LifecycleFixture, SceneChangeResetsTimeScale) {
   engine.scenes().LoadScene(1);
   world.Frames(1);
   EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+// Each engine keeps its own clock: what one ran is gone once it is destroyed, and the next starts
+// from its first frame.
+TEST(EngineClock, EndsWithItsEngine) {
+  {
+    Engine first;
+    Time::SetTimeScale(0.5f);
+    for (int i = 0; i < 3; ++i) first.RunFrame(0.1);
+    ASSERT_EQ(Time::frameCount(), 3);
+    ASSERT_FLOAT_EQ(Time::time(), 0.15f);
+  }
+  EXPECT_EQ(Time::frameCount(), 0);
+  EXPECT_EQ(Time::time(), 0.0f);
+  EXPECT_EQ(Time::unscaledTime(), 0.0f);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  {
+    log::Capture captured;
+    Time::SetTimeScale(0);
+    EXPECT_TRUE(captured.Contains("no engine")) << captured.text;
+  }
+  Engine second;
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  second.RunFrame(0.1);
+  EXPECT_EQ(Time::frameCount(), 1);
+  EXPECT_FLOAT_EQ(Time::time(), 0.1f);
 }
 
 TEST_F(LifecycleFixture, BackgroundLoadHoldsActivationAndReportsProgress) {

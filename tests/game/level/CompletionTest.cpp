@@ -268,6 +268,28 @@ TEST(FinalLevel, ShowsTheEndingScreenAndStillSavesTheCompletion) {
   EXPECT_EQ(world.hub()->_lms->saveCount, saves + 1);
 }
 
+// A rider still on the scooter reaches the chest: the tilt and dismount buttons it rode with are
+// still up when the completed or the ending screen opens, and must not show with it.
+TEST(FinalLevel, TheRunsControlsCloseWithEitherScreen) {
+  for (bool finalLevel : {false, true}) {
+    SCOPED_TRACE(finalLevel ? "ending" : "completed");
+    leveltest::DataDir data;
+    LevelWorld world(data.path);
+    world.NewScene();
+    LevelManager* lm = world.MakeLevel({-100, -100}, {100, 100}, finalLevel);
+    GameObject* gameplay = world.hub()->GameplayCanvas.get();
+    gameplay->SetActive(true);
+    const char* controls[] = {"Dismount", "RotateLeft", "RotateRight"};
+    for (const char* c : controls) gameplay->Find(c)->SetActive(true);
+    world.hub()->LevelState = "completed";
+    lm->StartTime = Time::time() - 20;
+    lm->GameOver();
+    EXPECT_TRUE(Active(finalLevel ? world.hub()->EndingCanvas.get() : world.hub()->CompletedCanvas.get()));
+    for (const char* c : controls) EXPECT_FALSE(Active(gameplay->Find(c))) << c;
+    EXPECT_TRUE(Active(gameplay->Find("Retry"))) << "the restart button stays, dimmed by the finish";
+  }
+}
+
 // The finish prefab and a rider part falling into it after Play.
 TEST(Finish, ARiderPartClosesTheRunHalfASecondAfterTheTouch) {
   leveltest::DataDir data;

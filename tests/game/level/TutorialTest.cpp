@@ -337,3 +337,29 @@ TEST(ShippedLessons, TheFlipLevelChosenFromTheLevelListHoldsBackForwardTiltAndDi
   EXPECT_TRUE(gameplay->Find("RotateRight/Overlay")->activeSelf());
   EXPECT_FALSE(gameplay->Find("Dismount/TouchDetect")->GetComponent<Button>()->interactable);
 }
+
+// The drawing hints of the shipped levels (the hand and its trace) go the moment the run starts:
+// the hand must not ride along over the track at its world spot.
+TEST(ShippedLessons, TheDrawingHintsLeaveWithPlay) {
+  int hints = 0;
+  for (int level = 1; level <= 4; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    gametest::DataDir data;
+    gametest::GameWorld w(data.path);
+    w.EnterLevel(level + 2);
+    Tutorial* hint = nullptr;
+    w.engine->ForEachObject([&](GameObject& o) {
+      if (auto* t = o.GetComponent<Tutorial>(); t && (t->TutorialPart == 1 || t->TutorialPart == 2)) hint = t;
+    });
+    if (!hint) continue;
+    ++hints;
+    w.Frames(90);  // halfway through a pass of the hand
+    ASSERT_TRUE(hint->TargetObject && hint->TargetObject->activeInHierarchy());
+    w.hub()->_lui->Play();
+    w.Frames(2);
+    EXPECT_FALSE(hint->TargetObject->activeInHierarchy()) << "the hand still shows after Play";
+    EXPECT_FALSE(hint->Line && hint->Line->gameObject().activeInHierarchy() && hint->Line->positionCount() > 0)
+        << "the trace still shows after Play";
+  }
+  EXPECT_EQ(hints, 2) << "the drawing and the pickup lessons";
+}

@@ -2,6 +2,7 @@
 // house players, and the run report's copy of the board.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -142,6 +143,30 @@ TEST_F(LeaderboardView, ThePlayersRowIsColouredAndShowsTheDrawnHeadWithItsAccess
   EXPECT_FLOAT_EQ(cap->transform.localRotation, static_cast<float>(capInfo.SpawnRot));
   EXPECT_EQ(cap->GetComponent<Image>()->sprite, online.hub().GetAccessorySprite("cap"));
   EXPECT_EQ(cap->GetComponent<Image>()->color, Color(Colors::GetColor("blue1")));
+}
+
+// Contrast of two opaque colours as the web's accessibility guidelines measure it: 1 (none) to 21.
+double ContrastRatio(Color a, Color b) {
+  auto channel = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  auto luminance = [&](Color c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b); };
+  double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The rows' texts are small (32-36 units): each needs the guidelines' 4.5:1 for body text against
+// its row, the player's cyan row included.
+TEST_F(LeaderboardView, EveryRowsTextsReadAgainstItsBackground) {
+  Build();
+  ASSERT_GT(Content()->childCount(), 1u);
+  for (size_t i = 0; i < Content()->childCount(); ++i) {
+    SCOPED_TRACE(lb->AllPlayers[i].Name);
+    Color bg = ImageAt(Row(i), "Bg")->color;
+    for (const char* path : {"Name", "ScoreHolder/ScoreText", "TimeHolder/TimeText"}) {
+      Text* text = Row(i)->Find(path)->GetComponent<Text>();
+      ASSERT_NE(text, nullptr) << path;
+      EXPECT_GE(ContrastRatio(text->color, bg), 4.5) << path;
+    }
+  }
 }
 
 TEST_F(LeaderboardView, ASocialNetworkPictureReplacesTheDrawnHead) {

@@ -266,6 +266,22 @@ TEST(Ride, LandingOnTheHeadBreaksTheRider) {
   EXPECT_GE(BrokenJoints(w), 3);
 }
 
+TEST(Ride, AStruckOffHeadTumblesToRestInsteadOfRollingOn) {
+  RiderWorld w(Flat());
+  w.Play();
+  w.Frames(60);  // riding at full speed
+  GameObject& head = *w.part("pHead");
+  ASSERT_GT(w.rider()->rb->velocity().x, 15);
+  head.GetComponent<JointBreak>()->Break = true;
+  w.Frames();
+  float struckAt = head.transform.position().x;
+  w.Frames(180);
+  auto* body = head.GetComponent<Rigidbody2D>();
+  EXPECT_LT(std::abs(body->velocity().x), 1.0f);
+  // A freely rolling disc went on at 15 u/s, 49 units in these three seconds.
+  EXPECT_LT(head.transform.position().x - struckAt, 25.0f);
+}
+
 // A layout to draw on: ground from -14 to 6 with its top at 0, the rider at 0, a Drawing with
 // strokes 0.4 wide.
 LevelSpec GroundToDrawOn() {

@@ -68,6 +68,30 @@ TEST(CreditsScroll, StopsForGoodOnceTheWholeHeightHasScrolled) {
   EXPECT_FLOAT_EQ(credits.Top(), 1000);
 }
 
+// The panel is the hub's and is closed and shown again: each showing rolls the credits from the top,
+// whether the last one ended with the credits scrolled away or closed them before they moved.
+TEST(CreditsScroll, EveryShowingStartsFromTheTopAfterTheCooldown) {
+  struct Case {
+    const char* name;
+    float speed, shownFor;  // units a second, seconds of the first showing
+  };
+  for (Case c : {Case{"scrolled away", 600, 4}, Case{"closed while standing still", 60, 0.5f}}) {
+    SCOPED_TRACE(c.name);
+    CreditsWorld credits;
+    credits.scroll->Speed = c.speed;
+    credits.Run(c.shownFor, 60);
+    GameObject& panel = credits.scroll->gameObject();
+    panel.SetActive(false);
+    credits.Run(0.5f, 60);
+    panel.SetActive(true);
+    EXPECT_EQ(credits.Top(), 0) << "the next showing starts at the top";
+    credits.Run(0.9f, 60);
+    EXPECT_EQ(credits.Top(), 0) << "and stands still for the cooldown";
+    credits.Run(0.5f, 60);
+    EXPECT_GT(credits.Top(), 0) << "then scrolls";
+  }
+}
+
 TEST(CreditsScroll, APressPausesAndTheScrollResumesACooldownAfterTheLastTouch) {
   CreditsWorld credits;
   credits.Run(1.5f, 60);
