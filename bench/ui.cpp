@@ -147,6 +147,7 @@ class Recorder final : public RenderContext {
   };
   explicit Recorder(RenderContext& inner) : inner_(inner) {}
   SDL_Renderer* sdl() const override { return inner_.sdl(); }
+  std::weak_ptr<const void> life() const override { return inner_.life(); }
   int width() const override { return inner_.width(); }
   int height() const override { return inner_.height(); }
   void FillRect(const RectF& r, Color c) override { calls.push_back({true, nullptr, {r.x, r.y, r.w, r.h}, c, !clips_.empty(), Clip()}); }

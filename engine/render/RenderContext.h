@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -14,32 +15,48 @@ struct SDL_Surface;
 
 namespace engine {
 
-namespace detail {
-// Counts renderers created so far: a texture made under one renderer is freed only while that
-// renderer lives (destroying a renderer frees its textures itself).
-unsigned RendererGeneration();
-}  // namespace detail
+class RenderContext;
+
+// Names a renderer without keeping it: it names it only while that renderer lives, so a renderer
+// made later at the same address is never taken for it (destroying a renderer frees its textures
+// itself; what it made must not be freed again through it).
+class RendererMark {
+ public:
+  RendererMark() = default;
+  explicit RendererMark(RenderContext& context);
+  // The renderer named, or null once it is gone.
+  RenderContext* get() const { return life_.expired() ? nullptr : context_; }
+  // Both name the same living renderer, or neither names one.
+  bool operator==(const RendererMark& other) const { return get() == other.get(); }
+
+ private:
+  RenderContext* context_ = nullptr;
+  std::weak_ptr<const void> life_;
+};
 
 struct RectF {
   float x = 0, y = 0, w = 0, h = 0;
   bool Contains(Vector2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
 };
 
-// A GPU texture owned by the renderer.
+// A GPU texture made on a renderer: freed with it, or earlier by its owner while the renderer lives.
 class Texture {
  public:
-  Texture(SDL_Texture* texture, int width, int height) : texture_(texture), width_(width), height_(height) {}
+  Texture(SDL_Texture* texture, int width, int height, RendererMark madeOn)
+      : texture_(texture), width_(width), height_(height), madeOn_(std::move(madeOn)) {}
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
   SDL_Texture* sdl() const { return texture_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // False once the renderer it was made on is gone (and the texture with it).
+  bool usable() const { return madeOn_.get() != nullptr; }
 
  private:
   SDL_Texture* texture_;
   int width_, height_;
-  unsigned generation_ = detail::RendererGeneration();
+  RendererMark madeOn_;
 };
 
 // A picture: an SVG (rasterised at the size it is drawn) or a bitmap. A sprite that failed to load
@@ -52,7 +69,7 @@ class Sprite {
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual bool placeholder() const = 0;
-  // The texture to draw at about this many output pixels.
+  // The texture to draw at about this many output pixels; null once its renderer is gone.
   virtual const Texture* TextureFor(int pixelWidth, int pixelHeight) = 0;
   // Textures held now (an SVG holds none until first drawn, then one per drawn size in use).
   virtual int texturesHeld() const { return 1; }
@@ -69,8 +86,11 @@ struct Vertex {
 class RenderContext {
  public:
   virtual ~RenderContext() = default;
-  // The renderer of the running game, or null when none is installed.
+  // The renderer of the running engine's render module, or null when it has none.
   static RenderContext* Current();
+  // Alive exactly as long as the SDL renderer this context draws with: a context drawing through
+  // another one's renderer answers with that one's.
+  virtual std::weak_ptr<const void> life() const { return life_; }
 
   virtual SDL_Renderer* sdl() const = 0;
   virtual int width() const = 0;  // output pixels
@@ -98,6 +118,15 @@ class RenderContext {
   using Overlay = std::function<void(RenderContext&)>;
   virtual int AddOverlay(int order, Overlay overlay) = 0;
   virtual void RemoveOverlay(int id) = 0;
+
+ protected:
+  // Called just before the SDL renderer is destroyed: from then on no mark names this context.
+  void EndLife() { life_.reset(); }
+
+ private:
+  std::shared_ptr<const void> life_ = std::make_shared<const char>(0);
 };
+
+inline RendererMark::RendererMark(RenderContext& context) : context_(&context), life_(context.life()) {}
 
 }  // namespace engine

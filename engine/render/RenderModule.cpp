@@ -23,6 +23,10 @@ RenderModule::RenderModule(RenderModuleOptions options) : options_(options) {
   const app::Display& display = app::CurrentDisplay();
   headless_ = display.headless || !display.window;
   Engine* engine = Engine::TryGet();
+  if (RenderModule* installed = engine ? engine->GetModule<RenderModule>() : nullptr; installed && installed->context()) {
+    log::Error("no renderer, nothing will be drawn: the engine has one installed already");
+    return;
+  }
   bool vsync = engine ? engine->settings().GetBool("vsync", true) : true;
   auto created = SdlRenderContext::Create(display, vsync);
   if (!created) {
@@ -32,6 +36,12 @@ RenderModule::RenderModule(RenderModuleOptions options) : options_(options) {
   context_ = std::move(created.value());
   log::Info("renderer: " + context_->rendererName());
   app::ScreenshotWriter() = [this](const std::string& path) { return WriteScreenshot(path); };
+}
+
+RenderContext* RenderContext::Current() {
+  Engine* engine = Engine::TryGet();
+  RenderModule* module = engine ? engine->GetModule<RenderModule>() : nullptr;
+  return module ? module->context() : nullptr;
 }
 
 RenderModule::~RenderModule() {

@@ -10,10 +10,6 @@
 
 namespace engine {
 namespace {
-RenderContext* gCurrent = nullptr;
-unsigned gLiveGeneration = 0;
-unsigned gLastGeneration = 0;
-
 SDL_Color ToSdl(Color c) { return {c.R8(), c.G8(), c.B8(), c.A8()}; }
 SDL_FRect ToSdl(const RectF& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -28,22 +24,13 @@ SDL_Rect Covering(const RectF& r) {
 }
 }  // namespace
 
-namespace detail {
-unsigned RendererGeneration() { return gLiveGeneration; }
-}  // namespace detail
-
 Texture::~Texture() {
-  if (texture_ && generation_ != 0 && generation_ == gLiveGeneration) SDL_DestroyTexture(texture_);
+  if (texture_ && madeOn_.get()) SDL_DestroyTexture(texture_);
 }
 
-RenderContext* RenderContext::Current() { return gCurrent; }
-
 Result<std::unique_ptr<SdlRenderContext>> SdlRenderContext::Create(const app::Display& display, bool vsync) {
-  if (gCurrent) return Status::Error("a renderer is already installed");
   std::unique_ptr<SdlRenderContext> context(new SdlRenderContext());
   if (Status s = context->Open(display, vsync); !s) return s;
-  gLiveGeneration = ++gLastGeneration;
-  gCurrent = context.get();
   SDL_SetRenderDrawBlendMode(context->renderer_, SDL_BLENDMODE_BLEND);
   return context;
 }
@@ -115,10 +102,7 @@ Status SdlRenderContext::OpenHiddenWindow(int width, int height) {
 SdlRenderContext::~SdlRenderContext() {
   sprites_.clear();
   scratch_.clear();
-  if (gCurrent == this) {
-    gCurrent = nullptr;
-    gLiveGeneration = 0;  // the renderer frees every texture it still has
-  }
+  EndLife();  // the renderer frees every texture it still has
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (hiddenWindow_) SDL_DestroyWindow(hiddenWindow_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -278,13 +262,13 @@ void SdlRenderContext::ApplyClip() {
 std::shared_ptr<Sprite> SdlRenderContext::LoadSprite(const std::string& contentPath) {
   auto it = sprites_.find(contentPath);
   if (it != sprites_.end()) return it->second;
-  std::shared_ptr<Sprite> sprite = sprites::LoadFile(renderer_, contentPath);
+  std::shared_ptr<Sprite> sprite = sprites::LoadFile(*this, contentPath);
   sprites_[contentPath] = sprite;
   return sprite;
 }
 
 std::shared_ptr<Sprite> SdlRenderContext::SpriteFromSurface(const std::string& name, SDL_Surface* surface) {
-  return sprites::FromSurface(renderer_, name, surface);
+  return sprites::FromSurface(*this, name, surface);
 }
 
 int SdlRenderContext::AddOverlay(int order, Overlay overlay) {

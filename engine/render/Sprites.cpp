@@ -34,7 +34,7 @@ class BitmapSprite final : public Sprite {
   int width() const override { return texture_->width(); }
   int height() const override { return texture_->height(); }
   bool placeholder() const override { return false; }
-  const Texture* TextureFor(int, int) override { return texture_.get(); }
+  const Texture* TextureFor(int, int) override { return texture_->usable() ? texture_.get() : nullptr; }
 
  private:
   std::string name_;
@@ -48,7 +48,7 @@ class PlaceholderSprite final : public Sprite {
   int width() const override { return 100; }
   int height() const override { return 100; }
   bool placeholder() const override { return true; }
-  const Texture* TextureFor(int, int) override { return texture_.get(); }
+  const Texture* TextureFor(int, int) override { return texture_->usable() ? texture_.get() : nullptr; }
 
  private:
   std::string name_;
@@ -60,7 +60,7 @@ class PlaceholderSprite final : public Sprite {
 // kept 17 MiB of full-size copies.
 class SvgSprite final : public Sprite {
  public:
-  SvgSprite(SDL_Renderer* renderer, std::string name, std::string bytes, int width, int height)
+  SvgSprite(RenderContext& renderer, std::string name, std::string bytes, int width, int height)
       : renderer_(renderer), name_(std::move(name)), bytes_(std::move(bytes)), width_(width), height_(height) {}
   const std::string& name() const override { return name_; }
   int width() const override { return width_; }
@@ -69,6 +69,7 @@ class SvgSprite final : public Sprite {
   int texturesHeld() const override { return static_cast<int>(rasters_.size()); }
 
   const Texture* TextureFor(int pixelWidth, int pixelHeight) override {
+    if (!renderer_.get()) return nullptr;  // gone, and every raster with it
     ++clock_;
     int wanted = SvgWantedWidth(width_, height_, pixelWidth, pixelHeight);
     Raster* best = nullptr;
@@ -92,7 +93,7 @@ class SvgSprite final : public Sprite {
   Raster* Rasterise(int rasterWidth) {
     SDL_Surface* surface = RasteriseSvg(bytes_, rasterWidth);
     if (!surface) return nullptr;
-    std::unique_ptr<Texture> texture = TextureFromSurface(renderer_, surface);
+    std::unique_ptr<Texture> texture = TextureFromSurface(*renderer_.get(), surface);
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
     if (rasters_.size() >= kRastersPerSvg) {
@@ -110,7 +111,7 @@ class SvgSprite final : public Sprite {
     });
   }
 
-  SDL_Renderer* renderer_;
+  RendererMark renderer_;
   std::string name_;
   std::string bytes_;
   int width_, height_;
@@ -149,7 +150,7 @@ std::optional<std::pair<int, int>> SvgNaturalSize(const std::string& svg) {
 }
 
 namespace {
-std::shared_ptr<Sprite> Failed(SDL_Renderer* renderer, const std::string& name, const std::string& why) {
+std::shared_ptr<Sprite> Failed(RenderContext& renderer, const std::string& name, const std::string& why) {
   log::Warning("sprite \"" + name + "\" " + why + "; drawing a placeholder");
   return Placeholder(renderer, name);
 }
@@ -197,18 +198,18 @@ int SvgRasterWidth(int pixelWidth) {
   return std::clamp(int(std::ceil(std::pow(kRasterStep, steps) - 1e-6)), pixelWidth, kMaxRasterWidth);
 }
 
-std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+std::unique_ptr<Texture> TextureFromSurface(RenderContext& renderer, SDL_Surface* surface) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer.sdl(), surface);
   if (!t) {
     log::Warning(std::string("cannot make a texture: ") + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_unique<Texture>(t, surface->w, surface->h);
+  return std::make_unique<Texture>(t, surface->w, surface->h, RendererMark(renderer));
 }
 
-std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& name) {
+std::shared_ptr<Sprite> Placeholder(RenderContext& renderer, const std::string& name) {
   // Magenta and black squares: impossible to mistake for art.
   constexpr int kCells = 4, kCell = 4, kSize = kCells * kCell;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -226,7 +227,7 @@ std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& n
   return std::make_shared<PlaceholderSprite>(name, std::move(texture));
 }
 
-std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& name, SDL_Surface* surface) {
+std::shared_ptr<Sprite> FromSurface(RenderContext& renderer, const std::string& name, SDL_Surface* surface) {
   if (!surface) return Failed(renderer, name, "has no picture");
   std::unique_ptr<Texture> texture = TextureFromSurface(renderer, surface);
   SDL_FreeSurface(surface);
@@ -234,7 +235,7 @@ std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& n
   return std::make_shared<BitmapSprite>(name, std::move(texture));
 }
 
-std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& contentPath) {
+std::shared_ptr<Sprite> LoadFile(RenderContext& renderer, const std::string& contentPath) {
   auto path = files::ContentPath(contentPath);
   if (!path) return Failed(renderer, contentPath, "is not a content path (" + path.error() + ")");
   auto bytes = files::ReadFile(path.value());

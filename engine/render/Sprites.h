@@ -12,17 +12,17 @@ namespace engine::sprites {
 
 // Loads a content file (".svg" rasterised on demand, anything else decoded once). A missing or
 // unreadable file logs a warning naming it and gives a placeholder.
-std::shared_ptr<Sprite> LoadFile(SDL_Renderer* renderer, const std::string& contentPath);
+std::shared_ptr<Sprite> LoadFile(RenderContext& renderer, const std::string& contentPath);
 // Takes ownership of the surface; a null surface gives a placeholder.
-std::shared_ptr<Sprite> FromSurface(SDL_Renderer* renderer, const std::string& name, SDL_Surface* surface);
-std::shared_ptr<Sprite> Placeholder(SDL_Renderer* renderer, const std::string& name);
+std::shared_ptr<Sprite> FromSurface(RenderContext& renderer, const std::string& name, SDL_Surface* surface);
+std::shared_ptr<Sprite> Placeholder(RenderContext& renderer, const std::string& name);
 
 // The natural size of an SVG from its <svg> element's width and height in pixels, read without
 // rasterising; nullopt when they are missing or in other units.
 std::optional<std::pair<int, int>> SvgNaturalSize(const std::string& svg);
 
 // A texture of a decoded picture, blended and smoothly scaled; null (logged) on failure.
-std::unique_ptr<Texture> TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+std::unique_ptr<Texture> TextureFromSurface(RenderContext& renderer, SDL_Surface* surface);
 
 // An SVG rasterised rasterWidth pixels wide (at most the largest raster), its height in
 // proportion; null when it cannot be read. The caller frees the surface.

@@ -24,11 +24,10 @@ RectF Image::FilledPart(const RectF& picture) const {
 Sprite* Image::Resolve(RenderContext& context) {
   if (spriteObject) return spriteObject.get();
   if (sprite.empty()) return nullptr;
-  if (!loaded_ || loadedPath_ != sprite || loadedFrom_ != &context || loadedGeneration_ != detail::RendererGeneration()) {
+  if (!loaded_ || loadedPath_ != sprite || loadedFrom_.get() != &context) {
     loaded_ = context.LoadSprite(sprite);
     loadedPath_ = sprite;
-    loadedFrom_ = &context;
-    loadedGeneration_ = detail::RendererGeneration();
+    loadedFrom_ = RendererMark(context);
   }
   return loaded_.get();
 }

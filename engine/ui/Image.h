@@ -38,8 +38,7 @@ class Image : public Graphic {
   Sprite* Resolve(RenderContext& context);
   std::shared_ptr<Sprite> loaded_;
   std::string loadedPath_;
-  const RenderContext* loadedFrom_ = nullptr;
-  unsigned loadedGeneration_ = 0;
+  RendererMark loadedFrom_;
 };
 
 }  // namespace engine

@@ -21,15 +21,14 @@ Text::~Text() = default;
 
 std::vector<TextRun> Text::Runs() const { return richText ? ParseRichText(text, bold) : PlainRuns(text, bold); }
 
-Text::CacheKey Text::KeyFor(const RenderContext* context, const UiNode& node) const {
+Text::CacheKey Text::KeyFor(RenderContext* context, const UiNode& node) const {
   CacheKey k;
   k.bold = bold;
   k.richText = richText;
   k.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * node.canvasScale)));
   k.wrapWidth = horizontalOverflow == HorizontalWrapMode::Wrap ? node.rect.width() * node.canvasScale : 0;
   k.lineSpacing = lineSpacing;
-  k.context = context;
-  k.generation = detail::RendererGeneration();
+  if (context) k.context = RendererMark(*context);
   return k;
 }
 
@@ -68,7 +67,7 @@ void Text::Rebuild(RenderContext& context, const UiNode& node) {
       if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, r.run.text.c_str(), SDL_Color{255, 255, 255, 255})) {
         if (SDL_Texture* t = SDL_CreateTextureFromSurface(context.sdl(), s)) {
           SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-          texture = std::make_unique<Texture>(t, s->w, s->h);
+          texture = std::make_unique<Texture>(t, s->w, s->h, RendererMark(context));
         }
         SDL_FreeSurface(s);
       }

@@ -49,11 +49,10 @@ class Text : public Graphic {
     bool bold = false, richText = true;
     int pixelSize = 0;
     float wrapWidth = 0, lineSpacing = 1;
-    const RenderContext* context = nullptr;
-    unsigned generation = 0;
+    RendererMark context;
     bool operator==(const CacheKey&) const = default;
   };
-  CacheKey KeyFor(const RenderContext* context, const UiNode& node) const;
+  CacheKey KeyFor(RenderContext* context, const UiNode& node) const;
   void Rebuild(RenderContext& context, const UiNode& node);
 
   std::string cachedText_;

@@ -96,8 +96,7 @@ UiSystem::~UiSystem() {
   engine_.input().overInterface = nullptr;
   app::ButtonPresser() = nullptr;
   app::FieldFocuser() = nullptr;
-  if (overlayContext_ && RenderContext::Current() == overlayContext_ && overlayGeneration_ == detail::RendererGeneration())
-    overlayContext_->RemoveOverlay(overlayId_);
+  if (RenderContext* context = overlayOn_.get()) context->RemoveOverlay(overlayId_);
 }
 
 GameObject* UiSystem::Raycast(Vector2 screen) const {
@@ -114,9 +113,8 @@ void UiSystem::Draw(RenderContext& context) {
 
 void UiSystem::EnsureOverlay() {
   RenderContext* context = RenderContext::Current();
-  if (!context || (context == overlayContext_ && overlayGeneration_ == detail::RendererGeneration())) return;
-  overlayContext_ = context;
-  overlayGeneration_ = detail::RendererGeneration();
+  if (!context || overlayOn_.get() == context) return;
+  overlayOn_ = RendererMark(*context);
   overlayId_ = context->AddOverlay(kOverlayOrder, [this](RenderContext& c) { Draw(c); });
 }
 

@@ -12,12 +12,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
+#include "engine/render/RenderContext.h"
 #include "engine/ui/FocusNavigator.h"
 
 namespace engine {
 
 class Engine;
-class RenderContext;
 
 class UiSystem : public EngineModule {
  public:
@@ -68,8 +68,7 @@ class UiSystem : public EngineModule {
   Engine& engine_;
   Press press_;
   FocusNavigator navigator_;
-  RenderContext* overlayContext_ = nullptr;  // where the overlay is registered
-  unsigned overlayGeneration_ = 0;
+  RendererMark overlayOn_;  // where the overlay is registered
   int overlayId_ = -1;
 };
 

@@ -176,4 +176,46 @@ TEST(Sprites, WithoutARendererNothingLoadsOrDraws) {
   EXPECT_EQ(capture.text, "");
 }
 
+// Each engine draws with the renderer of its own render module: one made outside it is not its
+// current renderer and does not keep it from making its own.
+TEST(Renderers, EachEngineDrawsWithItsOwn) {
+  engine::testing::SetHeadlessDisplay(64, 48);
+  auto stray = SdlRenderContext::Create(app::CurrentDisplay(), false);
+  ASSERT_TRUE(stray) << stray.error();
+  EXPECT_EQ(RenderContext::Current(), nullptr) << "no engine runs";
+  {
+    TestEngine without(64, 48, false);
+    EXPECT_EQ(RenderContext::Current(), nullptr) << "this engine has no render module";
+  }
+  TestEngine with(64, 48, true);
+  ASSERT_NE(with.module->context(), nullptr);
+  EXPECT_EQ(RenderContext::Current(), with.module->context());
+}
+
+// A picture kept past its engine leaves its texture to the renderer that freed it, even when the
+// next engine's renderer is made at the same address, and gives nothing more to draw.
+TEST(Renderers, APictureKeptPastItsRendererIsLeftToIt) {
+  TempContent content;
+  content.Write("sprites/red.svg", SolidSvg("#ff0000"));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 24, 12, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_EQ(IMG_SavePNG(s, (content.dir + "/sprites/b.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  for (const char* path : {"sprites/red.svg", "sprites/b.png", "sprites/missing.svg"}) {
+    std::shared_ptr<Sprite> kept;
+    {
+      TestEngine first(64, 48, true, content.dir);
+      kept = RenderContext::Current()->LoadSprite(path);
+      ASSERT_NE(kept->TextureFor(32, 32), nullptr) << path;
+    }
+    TestEngine second(64, 48, true, content.dir);
+    ASSERT_NE(RenderContext::Current(), nullptr);
+    EXPECT_EQ(kept->TextureFor(32, 32), nullptr) << path << ": its texture went with the first renderer";
+    EXPECT_EQ(kept->TextureFor(64, 64), nullptr) << path << ": no new one is made on the first renderer";
+    kept.reset();  // under the sanitizer, freeing its texture through the second renderer is caught here
+    auto fresh = RenderContext::Current()->LoadSprite(path);
+    EXPECT_NE(fresh->TextureFor(32, 32), nullptr) << path;
+    second.engine->RunFrame(1.0 / 60);
+  }
+}
+
 }  // namespace
