@@ -25,20 +25,9 @@ Display& CurrentDisplay() {
   return display;
 }
 
-std::function<Status(const std::string&)>& ScreenshotWriter() {
-  static std::function<Status(const std::string&)> writer;
-  return writer;
-}
-
-std::function<Status(const std::string&)>& ButtonPresser() {
-  static std::function<Status(const std::string&)> presser;
-  return presser;
-}
-
-std::function<Status(const std::string&)>& FieldFocuser() {
-  static std::function<Status(const std::string&)> focuser;
-  return focuser;
-}
+std::function<Status(const std::string&)>& ScreenshotWriter() { return Engine::Get().driverLinks().writeScreenshot; }
+std::function<Status(const std::string&)>& ButtonPresser() { return Engine::Get().driverLinks().pressButton; }
+std::function<Status(const std::string&)>& FieldFocuser() { return Engine::Get().driverLinks().focusField; }
 
 namespace {
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
