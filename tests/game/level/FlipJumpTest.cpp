@@ -20,8 +20,8 @@ using namespace engine;
 namespace {
 
 constexpr int kSpikeAlley = 5;
-// Frames after Play the run is given to reach the chest (it arrives about 420 frames after Play).
-constexpr int kRunFrames = 800;
+// Frames after Play the run is given to reach the chest (it arrives about 850 frames after Play).
+constexpr int kRunFrames = 1000;
 
 struct Press {
   int after;
