@@ -127,11 +127,10 @@ Status OpenWindow(const RunOptions& options) {
   return Status::Ok();
 }
 
-// Follows the game's "screen never sleeps" wish without asking SDL every frame.
+// Follows the game's "screen never sleeps" wish. SDL holds the state, and starts a window with the
+// screen saver off, so a wish to let the screen sleep is carried out too.
 void KeepScreenAwake(bool never) {
-  static bool applied = false;
-  if (never == applied) return;
-  applied = never;
+  if (never == !SDL_IsScreenSaverEnabled()) return;
   if (never) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();
 }
