@@ -69,14 +69,20 @@ ON CONFLICT (level, velmora_id) DO UPDATE SET
 WHERE excluded.score > r.score OR (excluded.score = r.score AND excluded.time < r.time)
 )sql";
 
-// One index lookup per asked id (the LATERAL join): with the ids only known at run time the
-// planner would rather hash every result of the level, 20 times slower at 10,000 players.
+// One index lookup per asked id (the outer LATERAL join) and one primary-key lookup per player
+// found (the inner one; LIMIT 1 keeps the planner from turning it into a join, and the key allows
+// one row anyway). With the ids only known at run time, and on tables not yet analysed, the
+// planner would rather hash every result of the level once per asked id: 20 times slower at
+// 10,000 players, and 3 times slower over the 1,000 players of a fresh database.
 constexpr const char* kReadFriends = R"sql(
 SELECT f.value, best.name, best.fb_name, best.score, best.time
 FROM (SELECT DISTINCT value FROM jsonb_array_elements_text($2::jsonb)) AS f (value)
 CROSS JOIN LATERAL (
   SELECT p.name, p.fb_name, r.score, r.time
-  FROM players AS p JOIN results AS r ON r.level = $1 AND r.velmora_id = p.velmora_id
+  FROM players AS p
+  CROSS JOIN LATERAL (
+    SELECT r.score, r.time FROM results AS r WHERE r.level = $1 AND r.velmora_id = p.velmora_id LIMIT 1
+  ) AS r
   WHERE p.fb_id = f.value AND p.fb_id <> ''
   ORDER BY r.score DESC, r.time ASC, p.velmora_id
   LIMIT 1
@@ -131,7 +137,9 @@ class PostgresStore final : public Store {
     std::string ids = IdsAsJsonArray(fbIds);
     Guard([&](pqxx::connection& connection) {
       results.clear();
-      pqxx::read_transaction work(connection);
+      // One statement sees one snapshot on its own: a transaction around it would add a BEGIN and
+      // an end to each read, three round trips instead of one.
+      pqxx::nontransaction work(connection);
       for (const auto& row : work.exec_prepared("read_friends", level, ids)) {
         results.push_back(FriendResult{row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<std::int64_t>(),
                                        static_cast<float>(row[4].as<double>()), row[0].as<std::string>()});
