@@ -25,20 +25,9 @@ Display& CurrentDisplay() {
   return display;
 }
 
-std::function<Status(const std::string&)>& ScreenshotWriter() {
-  static std::function<Status(const std::string&)> writer;
-  return writer;
-}
-
-std::function<Status(const std::string&)>& ButtonPresser() {
-  static std::function<Status(const std::string&)> presser;
-  return presser;
-}
-
-std::function<Status(const std::string&)>& FieldFocuser() {
-  static std::function<Status(const std::string&)> focuser;
-  return focuser;
-}
+std::function<Status(const std::string&)>& ScreenshotWriter() { return Engine::Get().driverLinks().writeScreenshot; }
+std::function<Status(const std::string&)>& ButtonPresser() { return Engine::Get().driverLinks().pressButton; }
+std::function<Status(const std::string&)>& FieldFocuser() { return Engine::Get().driverLinks().focusField; }
 
 namespace {
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
@@ -138,11 +127,10 @@ Status OpenWindow(const RunOptions& options) {
   return Status::Ok();
 }
 
-// Follows the game's "screen never sleeps" wish without asking SDL every frame.
+// Follows the game's "screen never sleeps" wish. SDL holds the state, and starts a window with the
+// screen saver off, so a wish to let the screen sleep is carried out too.
 void KeepScreenAwake(bool never) {
-  static bool applied = false;
-  if (never == applied) return;
-  applied = never;
+  if (never == !SDL_IsScreenSaverEnabled()) return;
   if (never) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();
 }

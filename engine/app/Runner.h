@@ -18,7 +18,8 @@ struct RunHooks {
   std::function<void(Engine&)> install;
 };
 
-// Writes a PNG of the last frame; set by the renderer when it is installed.
+// The running engine's links (see DriverLinks). Writes a PNG of the last frame; set by the renderer
+// when it is installed.
 std::function<Status(const std::string& path)>& ScreenshotWriter();
 // Presses an interface button by its object path; set by the interface toolkit.
 std::function<Status(const std::string& path)>& ButtonPresser();

@@ -2,17 +2,16 @@
 
 #include <string>
 
-#include "engine/audio/AudioLog.h"
 #include "engine/audio/SdlMixerBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 
 namespace engine {
 
-std::unique_ptr<AudioBackend> CreateAudioBackend(AudioOutput output) {
+std::unique_ptr<AudioBackend> CreateAudioBackend(AudioOutput output, const AudioLogSink& warn) {
   if (output == AudioOutput::Device) {
     std::string error;
-    if (auto device = OpenSdlMixerBackend(error)) return device;
-    AudioWarning("Audio device cannot be opened (" + error + "); sound is off");
+    if (auto device = OpenSdlMixerBackend(error, warn)) return device;
+    AudioWarning(warn, "Audio device cannot be opened (" + error + "); sound is off");
   }
   return std::make_unique<SilentAudioBackend>();
 }

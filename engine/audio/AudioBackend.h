@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLog.h"
 #include "engine/audio/PlaybackCursor.h"
 
 namespace engine {
@@ -55,6 +56,7 @@ class AudioBackend {
 enum class AudioOutput { Device, Silent };
 
 // Device: the SDL2_mixer backend, or the silent one with a warning when the device cannot be opened.
-std::unique_ptr<AudioBackend> CreateAudioBackend(AudioOutput output);
+// Warnings, then and later, go to `warn`.
+std::unique_ptr<AudioBackend> CreateAudioBackend(AudioOutput output, const AudioLogSink& warn = {});
 
 }  // namespace engine

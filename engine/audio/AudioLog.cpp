@@ -1,23 +1,12 @@
 #include "engine/audio/AudioLog.h"
 
 #include <cstdio>
-#include <utility>
 
 namespace engine {
-namespace {
 
-AudioLogSink& Sink() {
-  static AudioLogSink sink;
-  return sink;
-}
-
-}  // namespace
-
-void SetAudioLogSink(AudioLogSink sink) { Sink() = std::move(sink); }
-
-void AudioWarning(const std::string& message) {
-  if (Sink()) {
-    Sink()(message);
+void AudioWarning(const AudioLogSink& sink, const std::string& message) {
+  if (sink) {
+    sink(message);
   } else {
     std::fprintf(stderr, "audio: %s\n", message.c_str());
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Warnings of the audio module go through one replaceable sink, so the application can route them
-// into its own log without this module depending on it.
+// Where the audio module's warnings go: every backend, clip maker and module is handed a sink of
+// its own, so the application routes them into its log without this module depending on it.
 #include <functional>
 #include <string>
 
@@ -8,8 +8,7 @@ namespace engine {
 
 using AudioLogSink = std::function<void(const std::string&)>;
 
-// An empty sink restores the default, which writes the message and a newline to stderr.
-void SetAudioLogSink(AudioLogSink sink);
-void AudioWarning(const std::string& message);
+// Hands the message to the sink; an empty sink writes it and a newline to stderr.
+void AudioWarning(const AudioLogSink& sink, const std::string& message);
 
 }  // namespace engine

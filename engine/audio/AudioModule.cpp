@@ -12,10 +12,10 @@
 
 namespace engine {
 
-AudioModule::AudioModule(AudioOutput output, std::string cacheDir) : loader_(ClipCache(std::move(cacheDir))) {
-  SetAudioLogSink([](const std::string& message) { log::Warning(message); });
-  backend_ = CreateAudioBackend(output);
-}
+AudioModule::AudioModule(AudioOutput output, std::string cacheDir)
+    : warn_([](const std::string& message) { log::Warning(message); }),
+      backend_(CreateAudioBackend(output, warn_)),
+      loader_(ClipCache(std::move(cacheDir))) {}
 
 void AudioModule::EndFrame() {
   backend_->Tick(Time::unscaledDeltaTime());
@@ -71,7 +71,7 @@ std::shared_ptr<const AudioClip> AudioModule::Measure(const std::string& name) {
   }
   std::ifstream in(path.value(), std::ios::binary);
   if (!in) {
-    AudioWarning("Sound recipe '" + path.value() + "' cannot be read; it will not play");
+    AudioWarning(warn_, "Sound recipe '" + path.value() + "' cannot be read; it will not play");
     return nullptr;
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
@@ -83,7 +83,7 @@ std::shared_ptr<const AudioClip> AudioModule::Measure(const std::string& name) {
     clip->silentFrames = std::llround(parsed.length * kAudioSampleRate);
     return clip;
   } catch (const recipe::RecipeError& error) {
-    AudioWarning("Sound recipe '" + path.value() + "' is invalid (" + error.what() + "); it will not play");
+    AudioWarning(warn_, "Sound recipe '" + path.value() + "' is invalid (" + error.what() + "); it will not play");
     return nullptr;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLog.h"
 #include "engine/audio/ClipLoader.h"
 #include "engine/core/EngineModule.h"
 
@@ -39,6 +40,8 @@ class AudioModule : public EngineModule {
  private:
   std::shared_ptr<const AudioClip> Measure(const std::string& name);
 
+  // Into the engine's log: this module's warnings and its backend's.
+  const AudioLogSink warn_;
   std::unique_ptr<AudioBackend> backend_;
   ClipLoader loader_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-#include "engine/audio/AudioLog.h"
 
 namespace engine {
 namespace {
@@ -104,7 +104,7 @@ class SdlStream final : public AudioStream {
 
 class SdlMixerBackend final : public AudioBackend {
  public:
-  SdlMixerBackend() : silence_(kDeviceBufferFrames * kBytesPerFrame, 0) {
+  explicit SdlMixerBackend(AudioLogSink warn) : warn_(std::move(warn)), silence_(kDeviceBufferFrames * kBytesPerFrame, 0) {
     Mix_AllocateChannels(kMaxOneShots);
     silenceChunk_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
   }
@@ -181,11 +181,13 @@ class SdlMixerBackend final : public AudioBackend {
     return std::make_unique<SdlStream>(*this, channel);
   }
 
+  void Warn(const std::string& message) const { AudioWarning(warn_, message); }
+
   // Starts the endless silence a stream writes its clip over.
   void StartStreamChannel(int channel, Mix_EffectFunc_t render, void* stream) {
     Mix_Volume(channel, MIX_MAX_VOLUME);
     if (Mix_PlayChannel(channel, silenceChunk_, -1) < 0 || Mix_RegisterEffect(channel, render, nullptr, stream) == 0) {
-      AudioWarning(std::string("Music channel cannot start (") + Mix_GetError() + "); it stays silent");
+      Warn(std::string("Music channel cannot start (") + Mix_GetError() + "); it stays silent");
     }
   }
 
@@ -205,7 +207,7 @@ class SdlMixerBackend final : public AudioBackend {
     if (clip->channels < 1 || clip->channels > 2 ||
         SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(clip->channels), clip->sampleRate, AUDIO_S16SYS,
                           kDeviceChannels, kDeviceRate) < 0) {
-      AudioWarning("Clip '" + clip->name + "' has a format the device cannot play");
+      Warn("Clip '" + clip->name + "' has a format the device cannot play");
       return nullptr;
     }
     const std::size_t sourceBytes = clip->samples.size() * sizeof(float);
@@ -214,7 +216,7 @@ class SdlMixerBackend final : public AudioBackend {
     cvt.buf = work.data();
     cvt.len = static_cast<int>(sourceBytes);
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-      AudioWarning("Clip '" + clip->name + "' cannot be converted (" + SDL_GetError() + ")");
+      Warn("Clip '" + clip->name + "' cannot be converted (" + SDL_GetError() + ")");
       return nullptr;
     }
     const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
@@ -241,6 +243,7 @@ class SdlMixerBackend final : public AudioBackend {
     return -1;
   }
 
+  const AudioLogSink warn_;
   std::vector<Uint8> silence_;
   Mix_Chunk* silenceChunk_ = nullptr;
   std::map<OneShotId, OneShotVoice> oneShots_;
@@ -259,7 +262,7 @@ SdlStream::~SdlStream() { backend_.CloseStreamChannel(channel_, &SdlStream::Rend
 void SdlStream::SetClip(std::shared_ptr<const AudioClip> clip) {
   if (clip && clip->samples.empty()) clip = nullptr;  // nothing to hear (a clip made for the silent backend)
   if (clip && (clip->sampleRate != kDeviceRate || clip->channels < 1 || clip->channels > 2)) {
-    AudioWarning("Clip '" + clip->name + "' has a format the music channel cannot play");
+    backend_.Warn("Clip '" + clip->name + "' has a format the music channel cannot play");
     clip = nullptr;
   }
   std::lock_guard lock(mutex_);
@@ -291,7 +294,7 @@ void SDLCALL SdlStream::Render(int, void* stream, int length, void* self) {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error) {
+std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error, AudioLogSink warn) {
   if (gMixerTaken.exchange(true)) {
     error = "the mixer is already in use";
     return nullptr;
@@ -311,7 +314,7 @@ std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error) {
   // SDL_mixer marks a paused channel with the tick count, so a pause in SDL's first millisecond
   // (tick 0) would be lost.
   while (SDL_GetTicks() == 0) SDL_Delay(1);
-  return std::make_unique<SdlMixerBackend>();
+  return std::make_unique<SdlMixerBackend>(std::move(warn));
 }
 
 }  // namespace engine

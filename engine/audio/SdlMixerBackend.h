@@ -5,11 +5,12 @@
 #include <string>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioLog.h"
 
 namespace engine {
 
 // Opens the default audio device (44.1 kHz, 16-bit stereo). Null with `error` set when it cannot,
-// or when another backend already holds the mixer.
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error);
+// or when another backend already holds the mixer. What goes wrong while it plays goes to `warn`.
+std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error, AudioLogSink warn = {});
 
 }  // namespace engine

@@ -29,7 +29,7 @@ Engine::Engine(EngineOptions options)
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
   assert(!gCurrent && "one Engine at a time");
   gCurrent = this;
-  if (!options_.contentDir.empty()) files::SetContentDir(options_.contentDir);
+  files::SetContentDir(options_.contentDir);  // empty: the default folder, not an earlier engine's
   settings_->Load(options_.dataDir);
   if (!options_.dataDir.empty()) {
     if (Status s = files::EnsureDir(options_.dataDir); !s) log::Warning(s.message());

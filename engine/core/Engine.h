@@ -11,6 +11,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/EngineModule.h"
+#include "engine/core/Result.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 
@@ -36,6 +37,14 @@ struct ApplicationState {
   bool fullscreen = false;
 };
 
+// How the headless driver reaches the modules that carry out its screenshot and its button and text
+// input lines: each module sets its link while it is installed.
+struct DriverLinks {
+  std::function<Status(const std::string& path)> writeScreenshot;  // the renderer
+  std::function<Status(const std::string& path)> pressButton;      // the interface
+  std::function<Status(const std::string& path)> focusField;       // the interface
+};
+
 class Engine {
  public:
   explicit Engine(EngineOptions options = {});
@@ -54,6 +63,7 @@ class Engine {
   ApplicationState& application() { return application_; }
   // Game and real time of this engine's frames: written by the frame loop, read through Time.
   detail::Clock& clock() { return clock_; }
+  DriverLinks& driverLinks() { return driverLinks_; }
 
   // Runs one whole frame. realDeltaSeconds is the measured (or, headless, fixed) frame time.
   void RunFrame(double realDeltaSeconds);
@@ -153,6 +163,7 @@ class Engine {
   bool atEndOfFrame_ = false;
   ApplicationState application_;
   detail::Clock clock_;
+  DriverLinks driverLinks_;
 };
 
 template <class F>

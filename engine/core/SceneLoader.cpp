@@ -200,8 +200,11 @@ Result<std::unique_ptr<GameObject>> TreeBuilder::Build(const json& node, const s
 }  // namespace
 
 Result<Prefab> Prefab::Load(const std::string& contentPath) {
+  auto full = files::ContentPath(contentPath);
+  if (!full) return full.status();
+  // By the file itself: engines of one process may read different content folders.
   auto& cache = PrefabCache();
-  if (auto it = cache.find(contentPath); it != cache.end()) {
+  if (auto it = cache.find(full.value()); it != cache.end()) {
     Prefab p;
     p.path_ = contentPath;
     p.data_ = it->second;
@@ -213,7 +216,7 @@ Result<Prefab> Prefab::Load(const std::string& contentPath) {
   auto data = std::make_shared<PrefabData>();
   data->path = contentPath;
   data->root = std::move(parsed.value());
-  cache[contentPath] = data;
+  cache[full.value()] = data;
   Prefab p;
   p.path_ = contentPath;
   p.data_ = data;

@@ -1,7 +1,6 @@
 #include "engine/render/RenderModule.h"
 
 #include "engine/app/Display.h"
-#include "engine/app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Report.h"
@@ -35,7 +34,7 @@ RenderModule::RenderModule(RenderModuleOptions options) : options_(options) {
   }
   context_ = std::move(created.value());
   log::Info("renderer: " + context_->rendererName());
-  app::ScreenshotWriter() = [this](const std::string& path) { return WriteScreenshot(path); };
+  if (engine) engine->driverLinks().writeScreenshot = [this](const std::string& path) { return WriteScreenshot(path); };
 }
 
 RenderContext* RenderContext::Current() {
@@ -45,7 +44,7 @@ RenderContext* RenderContext::Current() {
 }
 
 RenderModule::~RenderModule() {
-  if (context_) app::ScreenshotWriter() = nullptr;
+  if (Engine* engine = Engine::TryGet(); engine && context_) engine->driverLinks().writeScreenshot = nullptr;
 }
 
 void RenderModule::DrawFrame() {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/app/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -88,14 +87,14 @@ UiSystem& UiSystem::Install(Engine& engine) {
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   engine_.input().overInterface = [this](Vector2 p) { return IsOverInterface(p); };
-  app::ButtonPresser() = [this](const std::string& path) { return PressButton(path); };
-  app::FieldFocuser() = [this](const std::string& path) { return FocusField(path); };
+  engine_.driverLinks().pressButton = [this](const std::string& path) { return PressButton(path); };
+  engine_.driverLinks().focusField = [this](const std::string& path) { return FocusField(path); };
 }
 
 UiSystem::~UiSystem() {
   engine_.input().overInterface = nullptr;
-  app::ButtonPresser() = nullptr;
-  app::FieldFocuser() = nullptr;
+  engine_.driverLinks().pressButton = nullptr;
+  engine_.driverLinks().focusField = nullptr;
   if (RenderContext* context = overlayOn_.get()) context->RemoveOverlay(overlayId_);
 }
 

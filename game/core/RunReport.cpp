@@ -1,4 +1,7 @@
 // The game's fields of the headless run report.
+#include <algorithm>
+#include <optional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Report.h"
 #include "game/core/GameManager.h"
@@ -12,6 +15,8 @@
 #include "game/social/MainMenuManager.h"
 #include "game/social/PopupsManager.h"
 #include "engine/core/Prefs.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
@@ -104,6 +109,37 @@ const bool kRegistered = [] {
   report::Add("SaveNotice", [] {
     const std::string& notice = Engine::Get().prefs().saveNotice();
     return notice.empty() ? std::string("null") : report::String(notice);
+  });
+  // The drawing screen's shown parts that take presses, where no stroke can start: each by name with
+  // its rectangle in pixels from the screen's top left, the union of its pictures that take presses.
+  // Null while the drawing screen is hidden. The level checker keeps reference strokes off them.
+  report::Add("DrawingButtons", [] {
+    GameObject* screen = GameManager::gm ? GameManager::gm->DrawingCanvas.get() : nullptr;
+    if (!screen || !screen->activeInHierarchy()) return std::string("null");
+    std::string out = "[";
+    for (size_t i = 0; i < screen->childCount(); ++i) {
+      GameObject* part = screen->GetChild(i);
+      std::optional<RectF> area;
+      for (Graphic* g : part->GetComponentsInChildren<Graphic>()) {
+        auto* rect = g->GetComponent<RectTransform>();
+        if (!g->raycastTarget || !g->enabled() || !rect) continue;
+        RectF r = rect->screenRect();
+        if (area) {
+          float right = std::max(area->x + area->w, r.x + r.w), bottom = std::max(area->y + area->h, r.y + r.h);
+          area->x = std::min(area->x, r.x);
+          area->y = std::min(area->y, r.y);
+          area->w = right - area->x;
+          area->h = bottom - area->y;
+        } else {
+          area = r;
+        }
+      }
+      if (!area) continue;
+      if (out.size() > 1) out += ",";
+      out += "{\"name\":" + report::String(part->name) + ",\"left\":" + report::Number(area->x) + ",\"top\":" + report::Number(area->y) +
+             ",\"right\":" + report::Number(area->x + area->w) + ",\"bottom\":" + report::Number(area->y + area->h) + "}";
+    }
+    return out + "]";
   });
   report::Add("DaysInRow", [] { return report::Integer(PlayerPrefs::GetInt(StoredKeys::kDaysInRow)); });
   return true;

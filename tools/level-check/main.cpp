@@ -4,7 +4,8 @@
 // alone, Play then Dismount at any moment, a tilt held or tapped for the whole run, a tilt and
 // then Dismount; and when a line the solution lists as one that must fail completes the level. Before
 // any run it fails a solution a player could not draw: a stroke point outside the view the level's
-// camera shows on the drawing screen at 1280x720, or under one of its buttons.
+// camera shows on the drawing screen at 1280x720, or under one of its buttons, which a run of the
+// game that waits on the drawing screen reports where it lays them out.
 //
 //   level-check PELLAVIA_BINARY [CONTENT_DIR] [--level N] [--keep DIR]
 //
@@ -245,27 +246,49 @@ bool ScoredTricks(const json& report, const json& expected, std::string& why) {
 
 // The drawing screen has no pan or zoom: a player draws only inside the camera's view at the start.
 // At every window shape the visible width is at least the 16:9 one, so 1280x720 is the shape that
-// shows the least; its view is the camera's half-height s tall either way and s * 16/9 wide.
-constexpr double kDrawingAspect = 16.0 / 9.0;
+// shows the least; its view is the camera's half-height s tall and s * 16/9 wide.
+constexpr int kDrawingWidth = 1280, kDrawingHeight = 720;
 constexpr double kViewMargin = 1.0;  // world units, 20 px at 1280x720 for a half-height of 18: a point on the edge itself is drawn only by pressing on the window border
 
-// The drawing screen's buttons, from their RectTransforms in prefabs/Hub.json, in the canvases'
-// reference units (1920x1080, from the top left; the canvas scales them evenly at 16:9). The
-// screenshot of the drawing screen at 1280x720 shows each at two thirds of these.
+// A part of the drawing screen that takes presses, so that no stroke starts on it: pixels of the
+// 1280x720 screen from its top left.
 struct ScreenRect {
-  const char* name;
+  std::string name;
   double left, top, right, bottom;
 };
-constexpr double kCanvasWidth = 1920, kCanvasHeight = 1080;
-constexpr ScreenRect kDrawingButtons[] = {
-    {"the menu button", 40, 40, 190, 190},    {"the ink counter", 780, 40, 1140, 170},
-    {"Undo", 1390, 40, 1540, 190},            {"Redo", 1560, 40, 1710, 190},
-    {"Clear", 1730, 40, 1880, 190},           {"Play", 1630, 790, 1870, 1030},
-};
+
+// The drawing screen's buttons as the game lays them out (its report's "DrawingButtons"), from a run
+// at 1280x720 that closes the daily reward and waits on the drawing screen until the frame the first
+// stroke of a play would start. Empty, with `why` set, when that run gives none.
+std::vector<ScreenRect> DrawingButtons(const Options& o, int buildIndex, const fs::path& dir, std::string& why) {
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "input.jsonl") << json{{"frame", kCloseDailyRewardFrame}, {"button", kDailyRewardClose}}.dump() << "\n";
+  std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--scene", std::to_string(buildIndex),
+                                   "--frames", std::to_string(kFirstStrokeFrame), "--input", (dir / "input.jsonl").string(),
+                                   "--report", (dir / "report.json").string(), "--size",
+                                   std::to_string(kDrawingWidth) + "x" + std::to_string(kDrawingHeight)};
+  if (!o.content.empty()) args.insert(args.end(), {"--content-dir", o.content});
+  if (int code = Wait(Spawn(o, args)); code != 0) {
+    why = "the game ended with status " + std::to_string(code);
+    return {};
+  }
+  std::vector<ScreenRect> buttons;
+  try {
+    const json report = json::parse(ReadText(dir / "report.json"));
+    for (const json& b : report.at("DrawingButtons"))
+      buttons.push_back({b.at("name"), b.at("left"), b.at("top"), b.at("right"), b.at("bottom")});
+  } catch (const json::exception& e) {
+    why = std::string("no \"DrawingButtons\" in its report: ") + e.what();
+    return {};
+  }
+  if (buttons.empty()) why = "its report lists none";
+  return buttons;
+}
 
 struct DrawingView {
   double cx = 0, cy = 0, halfHeight = 0;
-  double halfWidth() const { return halfHeight * kDrawingAspect; }
+  double halfWidth() const { return halfHeight * kDrawingWidth / kDrawingHeight; }
 };
 
 // The "Main Camera" of a scene: its position and orthographic half-height.
@@ -318,11 +341,11 @@ std::string SolutionProblem(const json& solution) {
 // Whether a player can draw every stroke of the solution: each point inside the view, inset by the
 // margin, and under no button. Otherwise `why` names the point farthest out of the view and by how
 // much, or else the first point under a button.
-bool Drawable(const DrawingView& view, const json& solution, std::string& why) {
+bool Drawable(const DrawingView& view, const std::vector<ScreenRect>& buttons, const json& solution, std::string& why) {
   const json strokes = solution.value("strokes", json::array());
   const double left = view.cx - view.halfWidth() + kViewMargin, right = view.cx + view.halfWidth() - kViewMargin;
   const double bottom = view.cy - view.halfHeight + kViewMargin, top = view.cy + view.halfHeight - kViewMargin;
-  const double unitsPerCanvas = 2 * view.halfHeight / kCanvasHeight;
+  const double unitsPerPixel = 2 * view.halfHeight / kDrawingHeight;
   auto name = [&](size_t s, size_t i) {
     return "stroke " + std::to_string(s + 1) + " point " + std::to_string(i + 1) + " (" + Number(strokes[s][i][0].get<double>()) +
            ", " + Number(strokes[s][i][1].get<double>()) + ")";
@@ -339,11 +362,11 @@ bool Drawable(const DrawingView& view, const json& solution, std::string& why) {
         if (out > worst) worst = out, outside = name(s, i);
         continue;
       }
-      // The point on the canvas, from its top left.
-      const double px = (x - (view.cx - view.halfWidth())) / unitsPerCanvas, py = (view.cy + view.halfHeight - y) / unitsPerCanvas;
-      for (const ScreenRect& b : kDrawingButtons)
+      // The point on the screen, from its top left.
+      const double px = (x - (view.cx - view.halfWidth())) / unitsPerPixel, py = (view.cy + view.halfHeight - y) / unitsPerPixel;
+      for (const ScreenRect& b : buttons)
         if (covered.empty() && px > b.left && px < b.right && py > b.top && py < b.bottom) {
-          const double depth = std::min({px - b.left, b.right - px, py - b.top, b.bottom - py}) * unitsPerCanvas;
+          const double depth = std::min({px - b.left, b.right - px, py - b.top, b.bottom - py}) * unitsPerPixel;
           covered = name(s, i) + " lies under " + b.name + ", " + Number(depth) + " units in from its edge";
         }
     }
@@ -426,7 +449,13 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    if (!Drawable(*view, solution, why)) {
+    std::vector<ScreenRect> buttons = DrawingButtons(o, static_cast<int>(index), work / scene / "drawing-screen", why);
+    if (buttons.empty()) {
+      std::cout << "FAIL (the drawing screen's buttons are unknown: " << why << ")\n";
+      ++failures;
+      continue;
+    }
+    if (!Drawable(*view, buttons, solution, why)) {
       std::cout << "FAIL (the reference solution cannot be drawn: " << why << ")\n";
       ++failures;
       continue;

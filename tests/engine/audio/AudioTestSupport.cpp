@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/audio/AudioLog.h"
 
 namespace engine::test {
 
@@ -19,11 +18,5 @@ std::filesystem::path ContentDir() {
   if (const char* dir = std::getenv("PELLAVIA_CONTENT_DIR")) return dir;
   return PELLAVIA_SOURCE_CONTENT_DIR;
 }
-
-CapturedWarnings::CapturedWarnings() {
-  SetAudioLogSink([this](const std::string& message) { messages_.push_back(message); });
-}
-
-CapturedWarnings::~CapturedWarnings() { SetAudioLogSink(nullptr); }
 
 }  // namespace engine::test

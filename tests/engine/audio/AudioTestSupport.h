@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLog.h"
 
 namespace engine::test {
 
@@ -13,14 +14,12 @@ std::shared_ptr<const AudioClip> ConstantClip(double seconds, int channels = 1, 
 
 std::filesystem::path ContentDir();
 
-// Collects audio warnings while alive, then restores the default sink.
+// Collects the audio warnings handed to its sink.
 class CapturedWarnings {
  public:
-  CapturedWarnings();
-  ~CapturedWarnings();
-  CapturedWarnings(const CapturedWarnings&) = delete;
-  CapturedWarnings& operator=(const CapturedWarnings&) = delete;
-
+  AudioLogSink Sink() {
+    return [this](const std::string& message) { messages_.push_back(message); };
+  }
   const std::vector<std::string>& Messages() const { return messages_; }
 
  private:

@@ -184,21 +184,21 @@ TEST(SdlMixerOutput, OneShotsAndMusicReachTheDeviceAtTheirVolume) {
 TEST(AudioBackendFactory, SilentWhenAsked) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   CapturedWarnings warnings;
-  EXPECT_TRUE(CreateAudioBackend(AudioOutput::Silent)->IsSilent());
+  EXPECT_TRUE(CreateAudioBackend(AudioOutput::Silent, warnings.Sink())->IsSilent());
   EXPECT_TRUE(warnings.Messages().empty());
 }
 
 TEST(AudioBackendFactory, DeviceWhenItOpens) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   CapturedWarnings warnings;
-  EXPECT_FALSE(CreateAudioBackend(AudioOutput::Device)->IsSilent());
+  EXPECT_FALSE(CreateAudioBackend(AudioOutput::Device, warnings.Sink())->IsSilent());
   EXPECT_TRUE(warnings.Messages().empty());
 }
 
 TEST(AudioBackendFactory, FallsBackToSilentWithAWarningWhenTheDeviceCannotOpen) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no_such_audio_driver");
   CapturedWarnings warnings;
-  auto backend = CreateAudioBackend(AudioOutput::Device);
+  auto backend = CreateAudioBackend(AudioOutput::Device, warnings.Sink());
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->IsSilent());
   ASSERT_EQ(warnings.Messages().size(), 1u);

@@ -9,16 +9,20 @@
 
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/audio/Recipe.h"
 #include "engine/audio/Synth.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
 
 using test::CapturedWarnings;
 
-std::shared_ptr<const AudioClip> Render(const std::string& json, const std::string& name = "recipe.json") {
-  return Synth::RenderText(json, name);
+std::shared_ptr<const AudioClip> Render(const std::string& json, const std::string& name = "recipe.json",
+                                        const AudioLogSink& warn = {}) {
+  return Synth::RenderText(json, name, warn);
 }
 
 // Sign changes from negative to non-negative: a tone's cycles.
@@ -242,7 +246,7 @@ TEST(Synth, MalformedRecipesGiveNoClipAndAWarningNamingTheFile) {
   };
   for (const Case& c : cases) {
     CapturedWarnings warnings;
-    EXPECT_EQ(Render(c.json, "sounds/broken_recipe.json"), nullptr) << c.why;
+    EXPECT_EQ(Render(c.json, "sounds/broken_recipe.json", warnings.Sink()), nullptr) << c.why;
     ASSERT_EQ(warnings.Messages().size(), 1u) << c.why;
     EXPECT_NE(warnings.Messages()[0].find("sounds/broken_recipe.json"), std::string::npos) << c.why;
   }
@@ -251,7 +255,8 @@ TEST(Synth, MalformedRecipesGiveNoClipAndAWarningNamingTheFile) {
 TEST(Synth, WarningPointsAtTheOffendingField) {
   CapturedWarnings warnings;
   Render(R"({"tempo": 90, "voices": [{"wave": "sine", "frequency": 1, "duration": 1},
-            {"wave": "sine", "notes": [{"note": "A4", "beats": 1}, {"note": "Q4", "beats": 1}]}]})");
+            {"wave": "sine", "notes": [{"note": "A4", "beats": 1}, {"note": "Q4", "beats": 1}]}]})",
+         "recipe.json", warnings.Sink());
   ASSERT_EQ(warnings.Messages().size(), 1u);
   EXPECT_NE(warnings.Messages()[0].find("voices[1].notes[1].note"), std::string::npos) << warnings.Messages()[0];
 }
@@ -276,7 +281,7 @@ class SynthFiles : public ::testing::Test {
 TEST_F(SynthFiles, UnreadableFilesWarnWithTheirPath) {
   for (const auto& path : {folder_ / "missing.json", folder_}) {
     CapturedWarnings warnings;
-    EXPECT_EQ(Synth::RenderFile(path), nullptr);
+    EXPECT_EQ(Synth::RenderFile(path, warnings.Sink()), nullptr);
     ASSERT_EQ(warnings.Messages().size(), 1u);
     EXPECT_NE(warnings.Messages()[0].find(path.string()), std::string::npos) << warnings.Messages()[0];
   }
@@ -288,7 +293,7 @@ TEST_F(SynthFiles, DirectoryRendersTheGoodRecipesInNameOrder) {
   const auto broken = Write("c_broken.json", R"({"voices": 7})");
   Write("notes.txt", "not a recipe");
   CapturedWarnings warnings;
-  const auto clips = Synth::RenderDirectory(folder_);
+  const auto clips = Synth::RenderDirectory(folder_, warnings.Sink());
   ASSERT_EQ(clips.size(), 2u);
   EXPECT_EQ(clips[0]->name, "First");
   EXPECT_EQ(clips[1]->name, "b_tone");
@@ -296,9 +301,32 @@ TEST_F(SynthFiles, DirectoryRendersTheGoodRecipesInNameOrder) {
   EXPECT_NE(warnings.Messages()[0].find(broken.string()), std::string::npos);
 }
 
+// An engine's audio module sends its warnings into that engine's log and takes no one else's: a
+// sink handed to other work keeps its warnings while a module lives and after it is gone.
+TEST_F(SynthFiles, AnAudioModuleWarnsIntoItsEnginesLogAndLeavesOtherSinksAlone) {
+  std::filesystem::create_directories(folder_ / "sounds");
+  Write("sounds/broken.json", R"({"voices": 7})");
+  CapturedWarnings elsewhere;
+  {
+    EngineOptions options;
+    options.contentDir = folder_.string();
+    Engine engine(options);
+    engine.AddModule(std::make_unique<AudioModule>(AudioOutput::Silent, ""));
+    log::Capture logged;
+    EXPECT_EQ(engine.GetModule<AudioModule>()->Clip("broken"), nullptr);
+    EXPECT_TRUE(logged.Contains("sounds/broken.json")) << logged.text;
+    EXPECT_EQ(Render("{}", "while.json", elsewhere.Sink()), nullptr);
+    EXPECT_FALSE(logged.Contains("while.json")) << logged.text;
+  }
+  EXPECT_EQ(Render("{}", "after.json", elsewhere.Sink()), nullptr);
+  ASSERT_EQ(elsewhere.Messages().size(), 2u);
+  EXPECT_NE(elsewhere.Messages()[0].find("while.json"), std::string::npos);
+  EXPECT_NE(elsewhere.Messages()[1].find("after.json"), std::string::npos);
+}
+
 TEST(Synth, ShippedEffectsRenderAndFadeOutToSilence) {
   CapturedWarnings warnings;
-  const auto clips = Synth::RenderDirectory(test::ContentDir() / "sounds" / "effects");
+  const auto clips = Synth::RenderDirectory(test::ContentDir() / "sounds" / "effects", warnings.Sink());
   EXPECT_TRUE(warnings.Messages().empty()) << warnings.Messages().front();
   std::vector<std::string> names;
   for (const auto& clip : clips) {
@@ -344,9 +372,8 @@ TEST(Synth, ShippedSongsAreWholeSongs) {
 }
 
 TEST(AudioLog, DefaultSinkWritesToStderr) {
-  SetAudioLogSink(nullptr);
   ::testing::internal::CaptureStderr();
-  AudioWarning("Sound recipe 'x.json' is invalid");
+  AudioWarning({}, "Sound recipe 'x.json' is invalid");
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Sound recipe 'x.json' is invalid"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TestWorld.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneLoader.h"
@@ -171,6 +172,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {"\"Count\"", "within range"}},
         BadFile{"bad_vector", R"({"objects": [{"name": "A", "position": [1]}]})", {"\"A\"", "\"position\""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each engine reads its own content folder: neither a prefab an engine before it read nor the folder
+// that engine was given carries over.
+TEST(SceneFiles, EachEngineReadsItsOwnContentFolder) {
+  std::string lastFolder;
+  for (std::string name : {"First", "Second"}) {
+    TestWorld world{{"empty", R"({"objects": []})"}};
+    world.content.Write("prefabs/thing.json", R"({"name": ")" + name + "\"}");
+    auto prefab = Prefab::Load("prefabs/thing.json");
+    ASSERT_TRUE(prefab.ok()) << prefab.error();
+    GameObject* made = Instantiate(prefab.value());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name, name);
+    lastFolder = world.content.path();
+  }
+  Engine plain;
+  EXPECT_NE(files::ContentDir(), lastFolder);
+  EXPECT_TRUE(files::ReadFile(files::ContentPath("build.json").value()).ok()) << "the default folder";
+}
 
 TEST(SceneFiles, AFailedBackgroundLoadSaysSoEvenWhileHeldBack) {
   TestWorld world({{"one", R"({"objects": [{"name": "Keep"}]})"}, {"broken", R"({"objects": [{"name": 5}]})"}});

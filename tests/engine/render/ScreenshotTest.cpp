@@ -166,8 +166,9 @@ TEST(Screenshot, WriterGoesAwayWithTheRenderer) {
     TestEngine t(64, 64, true);
     EXPECT_TRUE(app::ScreenshotWriter());
   }
-  EXPECT_FALSE(app::ScreenshotWriter());
   EXPECT_EQ(RenderContext::Current(), nullptr);
+  TestEngine next(64, 64, false);
+  EXPECT_FALSE(app::ScreenshotWriter()) << "an engine without a renderer has nothing to write with";
 }
 
 TEST(LandscapeView, LandscapeShapesUseTheWholeOutputAndNarrowerOnesGetBars) {

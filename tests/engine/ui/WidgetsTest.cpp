@@ -273,8 +273,10 @@ TEST(FieldFocuser, FocusesByNameSoTypedTextGoesIn) {
 }
 
 TEST(ButtonPresser, TheHookGoesWithTheInterface) {
-  { UiWorld world; EXPECT_TRUE(app::ButtonPresser()); }
-  EXPECT_FALSE(app::ButtonPresser());
+  { UiWorld world; EXPECT_TRUE(app::ButtonPresser() && app::FieldFocuser()); }
+  Engine next;
+  EXPECT_FALSE(app::ButtonPresser()) << "an engine without an interface has nothing to press";
+  EXPECT_FALSE(app::FieldFocuser());
 }
 
 }  // namespace

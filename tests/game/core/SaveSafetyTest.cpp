@@ -224,8 +224,8 @@ TEST_F(SaveSafety, AFullDiskIsReportedOnceAndLosesNothing) {
   // would depend on the clock passing a second between the two runs: a minute back makes it always.
   ASSERT_NO_FATAL_FAILURE(MoveLastOpenedBack(60));
   const std::size_t levelsBytes = fs::file_size(data_ / "LevelsData.pv");
-  // Below the level file and a page of the preferences' log (4 KiB), above the run's report (1.4 KB).
-  constexpr rlim_t kLimit = 2048;
+  // Below the level file and a page of the preferences' log (4 KiB), above the run's report (2.3 KB).
+  constexpr rlim_t kLimit = 3072;
   ASSERT_GT(levelsBytes, kLimit) << "the progress is too small to fail to save";
   const Snapshot before = Take(data_, /*withLogs=*/false);
   // The level load's preferences fail to flush at once and the message opens; once it is closed,

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/Display.h"
+#include "engine/core/Report.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Button.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTree.h"
 #include "game/core/LevelUI.h"
 #include "game/social/FacebookManager.h"
@@ -355,5 +359,40 @@ std::string NameOf(const ::testing::TestParamInfo<Screen>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenPieces, ::testing::ValuesIn(kScreens), NameOf);
+
+// The run report's "DrawingButtons" is where the level checker keeps reference strokes off the
+// drawing screen: each rectangle must be exactly where a press lands on the interface (and so starts
+// no stroke), at every window shape: 2 pixels inside each edge a press is taken, 2 pixels outside none.
+TEST(DrawingButtonsReport, EachRectangleIsWhereTheDrawingScreenTakesPresses) {
+  for (Shape s : kShapes) {
+    SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
+    app::CurrentDisplay().width = s.width;
+    app::CurrentDisplay().height = s.height;
+    gametest::DataDir data;
+    World world(data.path);
+    InLevel(world);
+    world.Frames(kSettleFrames);
+    std::string field = "null";
+    for (auto& [key, value] : report::Fields())
+      if (key == "DrawingButtons") field = value();
+    nlohmann::json buttons = nlohmann::json::parse(field);
+    std::vector<std::string> names;
+    for (const auto& b : buttons) names.push_back(b.at("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"MenuButton", "Material", "Undo", "Redo", "Clear", "Play"}));
+    UiSystem* ui = world.engine->GetModule<UiSystem>();
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(b.dump());
+      const float left = b.at("left"), top = b.at("top"), right = b.at("right"), bottom = b.at("bottom");
+      const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+      EXPECT_TRUE(left >= 0 && top >= 0 && right <= s.width && bottom <= s.height) << "inside the window";
+      for (Vector2 inside : {Vector2{left + 2, cy}, Vector2{right - 2, cy}, Vector2{cx, top + 2}, Vector2{cx, bottom - 2}})
+        EXPECT_TRUE(ui->IsOverInterface(inside)) << inside.x << ", " << inside.y;
+      for (Vector2 outside : {Vector2{left - 2, cy}, Vector2{right + 2, cy}, Vector2{cx, top - 2}, Vector2{cx, bottom + 2}})
+        EXPECT_FALSE(ui->IsOverInterface(outside)) << outside.x << ", " << outside.y;
+    }
+  }
+  app::CurrentDisplay().width = 1280;
+  app::CurrentDisplay().height = 720;
+}
 
 }  // namespace

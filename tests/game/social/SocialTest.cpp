@@ -169,15 +169,17 @@ TEST_F(Social, ASecondLoginHasExactlyItsOwnFriendsEachWithItsOwnPicture) {
   world.EnterLevel(3);
   pictures.HoldBack("cy");  // the first list's second picture arrives only after the second login
   fbm().Login();
-  ASSERT_TRUE(world.FramesUntil([&] { return pictures.Asked("cy") == 1; }, kLoginFrames + 600));
+  // The pictures come over HTTP: waited for by wall time, as a busy machine runs many frames first.
+  ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] { return pictures.Asked("cy") == 1; }));
   fbm().LogOut();
   EXPECT_EQ(player().FacebookName, "Ada Lind") << "the profile stays after a logout";
   EXPECT_EQ(player().AllFriends.size(), 2u);
   WriteAccount(Account("succeed", {FriendOf("4", "Di", "di"), FriendOf("2", "Bo", "bo")}));
   fbm().Login();
-  ASSERT_TRUE(world.FramesUntil([&] { return player().AllFriends.size() == 2 && player().AllFriends[0]->ID == "4" &&
-                                             player().AllFriends[0]->Avatar && player().AllFriends[1]->Avatar; },
-                                kLoginFrames + 3000));
+  ASSERT_TRUE(gametest::FramesUntilAnswered(*world.engine, [&] {
+    return player().AllFriends.size() == 2 && player().AllFriends[0]->ID == "4" && player().AllFriends[0]->Avatar &&
+           player().AllFriends[1]->Avatar;
+  }));
   pictures.Release();
   Settle();
   const auto& friends = player().AllFriends;

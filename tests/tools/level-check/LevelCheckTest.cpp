@@ -40,24 +40,31 @@ json ChestAfterSpawn() {
   return scene;
 }
 
-// A content folder of its own whose only level is `scene` with `solution`; everything else links to
-// the shipped content. Removed with the object.
+// A content folder of its own whose only level is `scene` with `solution`, and whose hub is `hub` when
+// one is given; everything else links to the shipped content. Removed with the object.
 struct Content {
-  Content(const json& scene, const json& solution);
+  Content(const json& scene, const json& solution, const json& hub = nullptr);
   ~Content() { fs::remove_all(dir); }
   Content(const Content&) = delete;
   Content& operator=(const Content&) = delete;
   fs::path dir;
 };
 
-Content::Content(const json& scene, const json& solution) {
+Content::Content(const json& scene, const json& solution, const json& hub) {
   std::string name = (fs::temp_directory_path() / "level-check-test-XXXXXX").string();
   dir = mkdtemp(name.data());
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "solutions");
   for (const auto& entry : fs::directory_iterator(kShipped)) {
     std::string item = entry.path().filename().string();
-    if (item != "scenes" && item != "solutions" && item != "build.json") fs::create_symlink(entry.path(), dir / item);
+    if (item != "scenes" && item != "solutions" && item != "build.json" && !(item == "prefabs" && !hub.is_null()))
+      fs::create_symlink(entry.path(), dir / item);
+  }
+  if (!hub.is_null()) {
+    fs::create_directories(dir / "prefabs");
+    for (const auto& entry : fs::directory_iterator(kShipped / "prefabs"))
+      if (entry.path().filename() != "Hub.json") fs::create_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
+    WriteJson(dir / "prefabs/Hub.json", hub);
   }
   json build = {{"scenes", json::array()}};
   for (const char* s : {"boot", "character_creator", "loading"}) {
@@ -121,12 +128,29 @@ json ShippedSolutionRulingOut(const json& stroke) {
   return solution;
 }
 
+// The shipped hub with the drawing screen's Play button moved to the bottom left corner, 50 units in
+// from both edges. At 1280x720 on level 1 it then covers x -8.96..-1.85, y -11.5..-4.41.
+json HubWithPlayBottomLeft() {
+  json hub = ReadJson(kShipped / "prefabs/Hub.json");
+  for (json& screen : hub["children"])
+    if (screen["name"] == "DrawingCanvas")
+      for (json& part : screen["children"])
+        if (part["name"] == "Play")
+          for (json& c : part["components"])
+            if (c["type"] == "RectTransform") {
+              c["anchorMin"] = c["anchorMax"] = c["pivot"] = {0, 0};
+              c["anchoredPosition"] = {50, 50};
+            }
+  return hub;
+}
+
 struct Case {
   const char* name;  // of the case, for the trace
   json scene;
   json solution;
   int status;
   const char* message;
+  json hub = nullptr;  // the shipped one unless given
 };
 
 TEST(LevelCheck, FailsEachFaultWithItsReason) {
@@ -153,6 +177,10 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
        "drawing view x -9.444..45.44"},
       {"under-play", shippedLevel, ShippedSolutionEndingAt(41.4, -8), 1,
        "level_1: FAIL (the reference solution cannot be drawn: stroke 1 point 61 (41.4, -8) lies under Play"},
+      // The buttons are where the game lays them out: Play moved to the bottom left covers a point
+      // that nothing covers in the shipped layout.
+      {"under-moved-play", shippedLevel, ShippedSolutionEndingAt(-5, -8), 1,
+       "level_1: FAIL (the reference solution cannot be drawn: stroke 1 point 61 (-5, -8) lies under Play", HubWithPlayBottomLeft()},
       {"must-fail-fails", shippedLevel, ShippedSolutionRulingOut(shortRoad), 0, "35 cheats fail, 1 must-fail lines fail)"},
       {"must-fail-completes", shippedLevel, ShippedSolutionRulingOut(shippedStroke), 1,
        "level_1: FAIL (a line that must fail completed the level: ruled-out)"},
@@ -161,7 +189,7 @@ TEST(LevelCheck, FailsEachFaultWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome o = RunChecker(Content(c.scene, c.solution));
+    Outcome o = RunChecker(Content(c.scene, c.solution, c.hub));
     EXPECT_EQ(o.status, c.status) << o.output;
     EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
   }
@@ -177,24 +205,42 @@ TEST(LevelCheck, NamesEveryCheatThatCompletes) {
     EXPECT_NE(o.output.find(cheat), std::string::npos) << cheat << " in " << o.output;
 }
 
-// A game that crashes on every run that draws nothing: the cheats end without a report, which
-// says nothing about whether they complete the level, and the checker says so.
-TEST(LevelCheck, NamesTheCheatsThatEndWithoutAReport) {
-  Content content(ReadJson(kShipped / "scenes/level_1.json"), ReadJson(kShipped / "solutions/level_1.json"));
+// The game, wrapped in a script in the content folder that ends with status 3, before the game
+// starts, every run whose input script matches the shell condition `crashWhen` (on "$a", the script).
+fs::path CrashingGame(const Content& content, const std::string& crashWhen) {
   fs::path game = content.dir / "crashing-game";
   std::ofstream(game) << "#!/bin/sh\n"
                          "prev=\n"
                          "for a; do\n"
-                         "  if [ \"$prev\" = --input ] && ! grep -q pointer \"$a\"; then exit 3; fi\n"
+                         "  if [ \"$prev\" = --input ] && " << crashWhen << "; then exit 3; fi\n"
                          "  prev=$a\n"
                          "done\n"
                          "exec '" PELLAVIA_BINARY "' \"$@\"\n";
   fs::permissions(game, fs::perms::owner_all);
+  return game;
+}
+
+// A game that crashes on every run that presses Play without drawing: the cheats end without a
+// report, which says nothing about whether they complete the level, and the checker says so.
+TEST(LevelCheck, NamesTheCheatsThatEndWithoutAReport) {
+  Content content(ReadJson(kShipped / "scenes/level_1.json"), ReadJson(kShipped / "solutions/level_1.json"));
+  fs::path game = CrashingGame(content, "grep -q Continue \"$a\" && ! grep -q pointer \"$a\"");
   Outcome o = RunChecker(content, game.string());
   EXPECT_EQ(o.status, 1) << o.output;
   EXPECT_NE(o.output.find("play-alone: the game ended with status 3"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("FAIL (no report from: play-alone, dismount-1,"), std::string::npos) << o.output;
   EXPECT_EQ(o.output.find("completed without drawing"), std::string::npos) << o.output;
+}
+
+// Where the drawing screen's buttons lie is the game's to say: a run on the drawing screen that ends
+// without a report fails the level before any play, instead of judging the strokes against nothing.
+TEST(LevelCheck, FailsALevelWhoseDrawingScreenRunEndsWithoutAReport) {
+  Content content(ReadJson(kShipped / "scenes/level_1.json"), ReadJson(kShipped / "solutions/level_1.json"));
+  fs::path game = CrashingGame(content, "! grep -q Continue \"$a\"");
+  Outcome o = RunChecker(content, game.string());
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_NE(o.output.find("level_1: FAIL (the drawing screen's buttons are unknown: the game ended with status 3)"), std::string::npos)
+      << o.output;
 }
 
 }  // namespace
