@@ -55,14 +55,15 @@ ON CONFLICT (velmora_id) DO UPDATE SET
   updated_at = excluded.updated_at
 )sql";
 
-constexpr const char* kLinkPlayer = R"sql(
-INSERT INTO players AS p (velmora_id, fb_id, updated_at) VALUES ($1, $2, $3)
-ON CONFLICT (velmora_id) DO UPDATE SET
-  fb_id = CASE WHEN excluded.fb_id <> '' THEN excluded.fb_id ELSE p.fb_id END,
-  updated_at = excluded.updated_at
-)sql";
-
+// The link to the social-network id and the result in one statement: one round trip, and as one
+// statement they are kept or lost together without a transaction block.
 constexpr const char* kSaveResult = R"sql(
+WITH linked AS (
+  INSERT INTO players AS p (velmora_id, fb_id, updated_at) VALUES ($2, $6, $5)
+  ON CONFLICT (velmora_id) DO UPDATE SET
+    fb_id = CASE WHEN excluded.fb_id <> '' THEN excluded.fb_id ELSE p.fb_id END,
+    updated_at = excluded.updated_at
+)
 INSERT INTO results AS r (level, velmora_id, score, time, updated_at) VALUES ($1, $2, $3, $4, $5)
 ON CONFLICT (level, velmora_id) DO UPDATE SET
   score = excluded.score, time = excluded.time, updated_at = excluded.updated_at
@@ -94,7 +95,6 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& connectionString) {
   auto connection = std::make_unique<pqxx::connection>(connectionString);
   connection->set_client_encoding("UTF8");
   connection->prepare("save_player", kSavePlayer);
-  connection->prepare("link_player", kLinkPlayer);
   connection->prepare("save_result", kSaveResult);
   connection->prepare("read_friends", kReadFriends);
   return connection;
@@ -114,20 +114,17 @@ class PostgresStore final : public Store {
 
   void SavePlayer(const PlayerInfo& p) override {
     Guard([&p](pqxx::connection& connection) {
-      pqxx::work work(connection);
+      pqxx::nontransaction work(connection);  // one statement: it commits on its own
       work.exec_prepared("save_player", p.velmoraId, p.fbId, p.name, p.fbName, p.email, p.gender, p.regDate,
                          p.regTime, p.platform, NowUnixSeconds());
-      work.commit();
     });
   }
 
   void SaveResult(const LevelResult& r) override {
     Guard([&r](pqxx::connection& connection) {
-      std::int64_t now = NowUnixSeconds();
-      pqxx::work work(connection);
-      work.exec_prepared("link_player", r.velmoraId, r.fbId, now);
-      work.exec_prepared("save_result", r.level, r.velmoraId, r.score, static_cast<double>(r.time), now);
-      work.commit();
+      pqxx::nontransaction work(connection);
+      work.exec_prepared("save_result", r.level, r.velmoraId, r.score, static_cast<double>(r.time), NowUnixSeconds(),
+                         r.fbId);
     });
   }
 
