@@ -55,28 +55,35 @@ ON CONFLICT (velmora_id) DO UPDATE SET
   updated_at = excluded.updated_at
 )sql";
 
-constexpr const char* kLinkPlayer = R"sql(
-INSERT INTO players AS p (velmora_id, fb_id, updated_at) VALUES ($1, $2, $3)
-ON CONFLICT (velmora_id) DO UPDATE SET
-  fb_id = CASE WHEN excluded.fb_id <> '' THEN excluded.fb_id ELSE p.fb_id END,
-  updated_at = excluded.updated_at
-)sql";
-
+// The link to the social-network id and the result in one statement: one round trip, and as one
+// statement they are kept or lost together without a transaction block.
 constexpr const char* kSaveResult = R"sql(
+WITH linked AS (
+  INSERT INTO players AS p (velmora_id, fb_id, updated_at) VALUES ($2, $6, $5)
+  ON CONFLICT (velmora_id) DO UPDATE SET
+    fb_id = CASE WHEN excluded.fb_id <> '' THEN excluded.fb_id ELSE p.fb_id END,
+    updated_at = excluded.updated_at
+)
 INSERT INTO results AS r (level, velmora_id, score, time, updated_at) VALUES ($1, $2, $3, $4, $5)
 ON CONFLICT (level, velmora_id) DO UPDATE SET
   score = excluded.score, time = excluded.time, updated_at = excluded.updated_at
 WHERE excluded.score > r.score OR (excluded.score = r.score AND excluded.time < r.time)
 )sql";
 
-// One index lookup per asked id (the LATERAL join): with the ids only known at run time the
-// planner would rather hash every result of the level, 20 times slower at 10,000 players.
+// One index lookup per asked id (the outer LATERAL join) and one primary-key lookup per player
+// found (the inner one; LIMIT 1 keeps the planner from turning it into a join, and the key allows
+// one row anyway). With the ids only known at run time, and on tables not yet analysed, the
+// planner would rather hash every result of the level once per asked id: 20 times slower at
+// 10,000 players, and 3 times slower over the 1,000 players of a fresh database.
 constexpr const char* kReadFriends = R"sql(
 SELECT f.value, best.name, best.fb_name, best.score, best.time
 FROM (SELECT DISTINCT value FROM jsonb_array_elements_text($2::jsonb)) AS f (value)
 CROSS JOIN LATERAL (
   SELECT p.name, p.fb_name, r.score, r.time
-  FROM players AS p JOIN results AS r ON r.level = $1 AND r.velmora_id = p.velmora_id
+  FROM players AS p
+  CROSS JOIN LATERAL (
+    SELECT r.score, r.time FROM results AS r WHERE r.level = $1 AND r.velmora_id = p.velmora_id LIMIT 1
+  ) AS r
   WHERE p.fb_id = f.value AND p.fb_id <> ''
   ORDER BY r.score DESC, r.time ASC, p.velmora_id
   LIMIT 1
@@ -88,7 +95,6 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& connectionString) {
   auto connection = std::make_unique<pqxx::connection>(connectionString);
   connection->set_client_encoding("UTF8");
   connection->prepare("save_player", kSavePlayer);
-  connection->prepare("link_player", kLinkPlayer);
   connection->prepare("save_result", kSaveResult);
   connection->prepare("read_friends", kReadFriends);
   return connection;
@@ -108,20 +114,17 @@ class PostgresStore final : public Store {
 
   void SavePlayer(const PlayerInfo& p) override {
     Guard([&p](pqxx::connection& connection) {
-      pqxx::work work(connection);
+      pqxx::nontransaction work(connection);  // one statement: it commits on its own
       work.exec_prepared("save_player", p.velmoraId, p.fbId, p.name, p.fbName, p.email, p.gender, p.regDate,
                          p.regTime, p.platform, NowUnixSeconds());
-      work.commit();
     });
   }
 
   void SaveResult(const LevelResult& r) override {
     Guard([&r](pqxx::connection& connection) {
-      std::int64_t now = NowUnixSeconds();
-      pqxx::work work(connection);
-      work.exec_prepared("link_player", r.velmoraId, r.fbId, now);
-      work.exec_prepared("save_result", r.level, r.velmoraId, r.score, static_cast<double>(r.time), now);
-      work.commit();
+      pqxx::nontransaction work(connection);
+      work.exec_prepared("save_result", r.level, r.velmoraId, r.score, static_cast<double>(r.time), NowUnixSeconds(),
+                         r.fbId);
     });
   }
 
@@ -131,7 +134,9 @@ class PostgresStore final : public Store {
     std::string ids = IdsAsJsonArray(fbIds);
     Guard([&](pqxx::connection& connection) {
       results.clear();
-      pqxx::read_transaction work(connection);
+      // One statement sees one snapshot on its own: a transaction around it would add a BEGIN and
+      // an end to each read, three round trips instead of one.
+      pqxx::nontransaction work(connection);
       for (const auto& row : work.exec_prepared("read_friends", level, ids)) {
         results.push_back(FriendResult{row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<std::int64_t>(),
                                        static_cast<float>(row[4].as<double>()), row[0].as<std::string>()});

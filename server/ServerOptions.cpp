@@ -50,7 +50,7 @@ The statistics server of Pellavia: stores players and their level results, answe
   --tls-cert FILE      serve HTTPS with this certificate chain (PEM), together with --tls-key
   --tls-key FILE       the certificate's private key (PEM)
   --threads N          request threads; each open keep-alive connection holds one (default 32)
-  --db-pool N          PostgreSQL connections of this process (default 8)
+  --db-pool N          PostgreSQL connections of this process at most (default: --threads)
   --help               this text
 
 Endpoints: POST /stats/write (player info, level results), POST /stats/read (friends' results).

@@ -17,7 +17,8 @@ struct ServerOptions {
   std::string tlsKey;
   // Each keep-alive connection holds one thread while it is open.
   int threads = 32;
-  int databasePool = 8;
+  // 0: one per request thread, so no request waits for a connection (they open as needed).
+  int databasePool = 0;
   bool help = false;
 };
 

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   stats::Log log;
   std::unique_ptr<stats::Store> store;
   try {
-    store = stats::OpenStore(databaseUrl, options->databasePool);
+    store = stats::OpenStore(databaseUrl, options->databasePool > 0 ? options->databasePool : options->threads);
   } catch (const stats::StoreError& failure) {
     log.Error("cannot open the database", {{"db", stats::RedactedDatabaseUrl(databaseUrl)}, {"message", failure.what()}});
     return 1;

@@ -242,6 +242,34 @@ TEST_P(StatsServerTest, BestResultRanksByScoreThenTime) {
   EXPECT_EQ(friends[0], (FriendResult{"Ann on a tablet", "Fb", 70, 20.f, "101"}));
 }
 
+TEST_P(StatsServerTest, FriendsAreListedBestFirstAndTiesInIdOrder) {
+  struct Run {
+    int player;
+    const char* fbId;
+    const char* name;
+    std::int64_t score;
+    const char* time;
+  } runs[] = {
+      {1, "203", "Cid", 50, "3"},      // ties 201 in score and time: listed after it by id
+      {2, "201", "Ann", 50, "3"},
+      {3, "202", "Bob", 50, "2"},      // same score, faster
+      {4, "204", "Dee", 70, "9"},      // best score, however slow
+      {6, "205", "Eve", 10, "1"},      // two devices of one account tied in both:
+      {5, "205", "Eve 2", 10, "1"},    // the player with the smaller identifier is listed
+      {7, "206", "Fay", 5, "1"},       // not asked
+  };
+  for (const Run& run : runs) {
+    Register(run.player, run.fbId, run.name);
+    Result(run.player, run.fbId, 7, run.score, run.time);
+  }
+  EXPECT_EQ(ReadFriends(7, {"205", "201", "202", "203", "204", "201", "999"}),
+            (std::vector<FriendResult>{{"Dee", "Fb", 70, 9.f, "204"},
+                                       {"Bob", "Fb", 50, 2.f, "202"},
+                                       {"Ann", "Fb", 50, 3.f, "201"},
+                                       {"Cid", "Fb", 50, 3.f, "203"},
+                                       {"Eve 2", "Fb", 10, 1.f, "205"}}));
+}
+
 TEST_P(StatsServerTest, HashesAreCheckedWithTheRightSalt) {
   Register(1, "101", "Ann");
   Result(1, "101", 1, 1, "1");
