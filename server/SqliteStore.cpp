@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "server/SqlSchema.h"
@@ -70,18 +72,48 @@ ON CONFLICT (level, velmora_id) DO UPDATE SET
 WHERE excluded.score > results.score OR (excluded.score = results.score AND excluded.time < results.time)
 )sql";
 
-// Driven by the asked ids (CROSS JOIN fixes SQLite's join order): without statistics the planner
-// would rather walk every result of the level, 100 times slower at 10,000 players. An id asked
-// twice gives two rows of one player, of which the ranking keeps one.
+// Every result on the level of a player linked to an asked id, driven by the asked ids (CROSS JOIN
+// fixes SQLite's join order): without statistics the planner would rather walk every result of
+// the level, 100 times slower at 10,000 players. The ranking is BestPerFriend's: done here with a
+// window function and two sorts, it made a read of five friends over 1,000 players take 15.5 us
+// instead of the 8 us of the lookups alone.
 constexpr const char* kReadFriends = R"sql(
-SELECT fb_id, name, fb_name, score, time FROM (
-  SELECT p.fb_id, p.name, p.fb_name, r.score, r.time,
-         row_number() OVER (PARTITION BY p.fb_id ORDER BY r.score DESC, r.time ASC, p.velmora_id) AS place
-  FROM json_each(?2) AS f CROSS JOIN players AS p CROSS JOIN results AS r
-  WHERE p.fb_id = f.value AND p.fb_id <> '' AND r.level = ?1 AND r.velmora_id = p.velmora_id
-) WHERE place = 1
-ORDER BY score DESC, time ASC, fb_id
+SELECT p.fb_id, p.name, p.fb_name, r.score, r.time, p.velmora_id
+FROM json_each(?2) AS f CROSS JOIN players AS p CROSS JOIN results AS r
+WHERE p.fb_id = f.value AND p.fb_id <> '' AND r.level = ?1 AND r.velmora_id = p.velmora_id
 )sql";
+
+// A stored result of a player linked to an asked id.
+struct Candidate {
+  std::string fbId;
+  std::string velmoraId;
+  std::int64_t score;
+  double time;  // as stored, compared before it is narrowed for the answer
+  std::string name;
+  std::string fbName;
+};
+
+// One entry per friend, the best of its players' results (higher score, then shorter time, then
+// the smaller player identifier: one account on two devices), and the entries best first (ties by
+// friend id). Texts compare byte by byte, as SQLite's default collation does. An id asked twice
+// gives its rows twice, of which one is kept.
+std::vector<FriendResult> BestPerFriend(std::vector<Candidate> rows) {
+  std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.fbId, b.score, a.time, a.velmoraId) < std::tie(b.fbId, a.score, b.time, b.velmoraId);
+  });
+  rows.erase(std::unique(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) { return a.fbId == b.fbId; }),
+             rows.end());
+  std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(b.score, a.time, a.fbId) < std::tie(a.score, b.time, b.fbId);
+  });
+  std::vector<FriendResult> results;
+  results.reserve(rows.size());
+  for (Candidate& row : rows) {
+    results.push_back(FriendResult{std::move(row.name), std::move(row.fbName), row.score, static_cast<float>(row.time),
+                                   std::move(row.fbId)});
+  }
+  return results;
+}
 
 class Statement {
  public:
@@ -212,15 +244,14 @@ class SqliteStore final : public Store {
   }
 
   std::vector<FriendResult> ReadFriends(int level, const std::vector<std::string>& fbIds) override {
-    std::vector<FriendResult> results;
-    if (fbIds.empty()) return results;
+    std::vector<Candidate> rows;
+    if (fbIds.empty()) return {};
     std::unique_ptr<Reader> reader = TakeReader();
     try {
       Statement& query = reader->readFriends;
       query.Bind(1, std::int64_t{level}).Bind(2, IdsAsJsonArray(fbIds));
       while (query.Step()) {
-        results.push_back(FriendResult{query.Text(1), query.Text(2), query.Int(3),
-                                       static_cast<float>(query.Real(4)), query.Text(0)});
+        rows.push_back(Candidate{query.Text(0), query.Text(5), query.Int(3), query.Real(4), query.Text(1), query.Text(2)});
       }
       query.Done();
     } catch (...) {
@@ -228,7 +259,7 @@ class SqliteStore final : public Store {
       throw;
     }
     GiveBack(std::move(reader));
-    return results;
+    return BestPerFriend(std::move(rows));
   }
 
  private:
