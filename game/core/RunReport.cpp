@@ -1,5 +1,6 @@
 // The game's fields of the headless run report.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "engine/core/Engine.h"
@@ -119,25 +120,20 @@ const bool kRegistered = [] {
     std::string out = "[";
     for (size_t i = 0; i < screen->childCount(); ++i) {
       GameObject* part = screen->GetChild(i);
-      std::optional<RectF> area;
+      std::optional<std::array<float, 4>> edges;  // left, top, right, bottom
       for (Graphic* g : part->GetComponentsInChildren<Graphic>()) {
         auto* rect = g->GetComponent<RectTransform>();
         if (!g->raycastTarget || !g->enabled() || !rect) continue;
         RectF r = rect->screenRect();
-        if (area) {
-          float right = std::max(area->x + area->w, r.x + r.w), bottom = std::max(area->y + area->h, r.y + r.h);
-          area->x = std::min(area->x, r.x);
-          area->y = std::min(area->y, r.y);
-          area->w = right - area->x;
-          area->h = bottom - area->y;
-        } else {
-          area = r;
-        }
+        std::array<float, 4> e = {r.x, r.y, r.x + r.w, r.y + r.h};
+        if (edges) e = {std::min((*edges)[0], e[0]), std::min((*edges)[1], e[1]), std::max((*edges)[2], e[2]), std::max((*edges)[3], e[3])};
+        edges = e;
       }
-      if (!area) continue;
+      if (!edges) continue;
       if (out.size() > 1) out += ",";
-      out += "{\"name\":" + report::String(part->name) + ",\"left\":" + report::Number(area->x) + ",\"top\":" + report::Number(area->y) +
-             ",\"right\":" + report::Number(area->x + area->w) + ",\"bottom\":" + report::Number(area->y + area->h) + "}";
+      out += "{\"name\":" + report::String(part->name) + ",\"left\":" + report::Number((*edges)[0]) + ",\"top\":" +
+             report::Number((*edges)[1]) + ",\"right\":" + report::Number((*edges)[2]) + ",\"bottom\":" +
+             report::Number((*edges)[3]) + "}";
     }
     return out + "]";
   });
